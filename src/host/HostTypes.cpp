@@ -1,0 +1,6 @@
+#include "GameTypes.h"
+
+namespace game {
+// Component types of src/host/ register here.
+void registerHostTypes() {}
+}  // namespace game

@@ -1,0 +1,118 @@
+#include "platform/anim/Animator.h"
+
+#include <cstdlib>
+
+#include "platform/core/World.h"
+
+namespace engine {
+
+template <>
+struct FieldTraits<AnimTransition> {
+  static std::string typeName() { return "transition"; }
+  static void load(const json& j, LoadContext& ctx, AnimTransition& t) {
+    if (!j.is_object()) throw FieldError("expected {from, to, when}, got " + describeJson(j));
+    for (auto& [k, v] : j.items())
+      if (k != "from" && k != "to" && k != "when") throw FieldError("unknown transition key '" + k + "'");
+    FieldTraits<std::string>::load(j.value("from", json("*")), ctx, t.from);
+    if (!j.contains("to")) throw FieldError("transition without 'to'");
+    FieldTraits<std::string>::load(j["to"], ctx, t.to);
+    FieldTraits<std::vector<std::string>>::load(j.value("when", json::array()), ctx, t.when);
+  }
+  static json dump(const AnimTransition& t) { return {{"from", t.from}, {"to", t.to}, {"when", t.when}}; }
+};
+
+void Animator::reflect(TypeBuilder<Animator>& t) {
+  t.field("controller", &Animator::controller)
+      .field("defaultState", &Animator::defaultState)
+      .field("bools", &Animator::bools)
+      .field("floats", &Animator::floats)
+      .field("triggers", &Animator::triggers)
+      .field("transitions", &Animator::transitions);
+}
+
+void Animator::onCreate() { reset(); }
+
+Animator::Param& Animator::param(const std::string& name, Param::Kind kind) {
+  auto it = params_.find(name);
+  if (it == params_.end()) {
+    Param p;
+    p.kind = kind;
+    it = params_.emplace(name, p).first;
+  }
+  return it->second;
+}
+
+void Animator::setBool(const std::string& name, bool v) { param(name, Param::Bool).b = v; }
+bool Animator::getBool(const std::string& name) const {
+  auto it = params_.find(name);
+  return it != params_.end() && it->second.b;
+}
+void Animator::setFloat(const std::string& name, float v) { param(name, Param::Float).f = v; }
+float Animator::getFloat(const std::string& name) const {
+  auto it = params_.find(name);
+  return it != params_.end() ? it->second.f : 0.f;
+}
+void Animator::setTrigger(const std::string& name) {
+  Param& p = param(name, Param::Trigger);
+  p.fired = true;
+  ++p.fireCount;
+}
+int Animator::triggerCount(const std::string& name) const {
+  auto it = params_.find(name);
+  return it != params_.end() ? it->second.fireCount : 0;
+}
+
+void Animator::reset() {
+  params_.clear();
+  for (auto& n : bools) param(n, Param::Bool);
+  for (auto& n : floats) param(n, Param::Float);
+  for (auto& n : triggers) param(n, Param::Trigger);
+  state_ = defaultState;
+  stateTime_ = 0;
+}
+
+void Animator::play() { stateTime_ = 0; }
+
+bool Animator::holds(const std::string& c) const {
+  if (c.empty()) return true;
+  if (c[0] == '!') return !getBool(c.substr(1));
+  for (const char* op : {"==", ">", "<"}) {
+    auto pos = c.find(op);
+    if (pos == std::string::npos) continue;
+    const float v = getFloat(c.substr(0, pos));
+    const float x = std::strtof(c.c_str() + pos + std::string(op).size(), nullptr);
+    if (op[0] == '=') return v == x;
+    return op[0] == '>' ? v > x : v < x;
+  }
+  auto it = params_.find(c);
+  if (it == params_.end()) return false;
+  return it->second.kind == Param::Trigger ? it->second.fired : it->second.b;
+}
+
+void Animator::evaluate() {
+  for (const auto& t : transitions) {
+    if (t.from != "*" && t.from != state_) continue;
+    if (t.to == state_) continue;
+    bool ok = true;
+    for (auto& c : t.when) ok = ok && holds(c);
+    if (!ok) continue;
+    state_ = t.to;
+    stateTime_ = 0;
+    for (auto& c : t.when) {  // a transition consumes the triggers it used
+      auto it = params_.find(c);
+      if (it != params_.end() && it->second.kind == Param::Trigger) it->second.fired = false;
+    }
+    break;
+  }
+}
+
+void Animator::update() {
+  evaluate();
+  stateTime_ += world().clock().frameDeltaTime();
+  // Triggers that no transition consumed this frame are dropped, as a real controller would.
+  for (auto& [n, p] : params_)
+    if (p.kind == Param::Trigger) p.fired = false;
+}
+
+void registerAnimTypes() { registerType<Animator>("Animator"); }
+}  // namespace engine

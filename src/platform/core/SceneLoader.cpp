@@ -1,0 +1,362 @@
+#include "platform/core/SceneLoader.h"
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "platform/core/Log.h"
+#include "platform/core/Reflection.h"
+#include "platform/core/World.h"
+
+namespace engine {
+namespace {
+namespace fs = std::filesystem;
+
+// Collects deferred references of one file or one template copy, and knows its top level.
+class BuildContext : public LoadContext {
+ public:
+  BuildContext(World& w, std::string file) : world(w), file(std::move(file)) {}
+  void defer(std::function<void(LoadContext&)> fn) override { deferred.push_back({std::move(fn), where}); }
+  SceneObject* resolveObject(const std::string& path) override {
+    const auto slash = path.find('/');
+    const std::string head = path.substr(0, slash);
+    for (SceneObject* t : tops)
+      if (t->name() == head) {
+        if (slash == std::string::npos) return t;
+        if (SceneObject* c = t->findChild(path.substr(slash + 1))) return c;
+      }
+    throw FieldError("dangling reference '" + path + "'");
+  }
+  const Template* resolveTemplate(const std::string& name) override {
+    if (const Template* t = world.templates().find(name)) return t;
+    throw FieldError("unknown template '" + name + "'");
+  }
+  void resolveAll() {
+    for (auto& [fn, w] : deferred) {
+      where = w;
+      try {
+        fn(*this);
+      } catch (const FieldError& e) {
+        fail(e.what());
+      }
+    }
+    deferred.clear();
+  }
+  [[noreturn]] void fail(const std::string& what) const {
+    throw SceneError(file + ": " + (where.empty() ? "" : where + ": ") + what);
+  }
+
+  World& world;
+  std::string file;
+  std::string where;
+  std::vector<SceneObject*> tops;
+  std::vector<std::pair<std::function<void(LoadContext&)>, std::string>> deferred;
+};
+
+const std::set<std::string> kObjectKeys = {"name", "tag", "layer", "active", "position", "rotation",
+                                           "scale", "components", "children", "instance", "set", "comment"};
+
+Vec3 readVec3(const json& j, BuildContext& ctx, const char* key) {
+  Vec3 v;
+  try {
+    if (j.is_number()) return Vec3(j.get<float>());
+    FieldTraits<Vec3>::load(j, ctx, v);
+  } catch (const FieldError& e) {
+    ctx.fail(std::string(key) + ": " + e.what());
+  }
+  return v;
+}
+}  // namespace
+
+// Builds object trees unlinked from the world: no handler runs until the whole load succeeded.
+class SceneBuilder {
+ public:
+  SceneBuilder(World& w) : world(w) {}
+
+  SceneObject& build(const json& node, SceneObject* parent, BuildContext& ctx, const std::string& parentPath) {
+    if (!node.is_object()) ctx.fail("object under '" + parentPath + "' must be a JSON object");
+    std::string name = node.value("name", std::string());
+    if (node.contains("name") && !node["name"].is_string()) ctx.fail("object under '" + parentPath + "': name must be a string");
+    SceneObject* o = nullptr;
+    if (node.contains("instance")) {
+      if (!node["instance"].is_string()) ctx.fail("object '" + name + "': instance must be a template name");
+      const std::string tname = node["instance"].get<std::string>();
+      const Template* t = world.templates().find(tname);
+      if (!t) {
+        ctx.where = "object '" + (parentPath.empty() ? name : parentPath + "/" + name) + "'";
+        ctx.fail("unknown template '" + tname + "'");
+      }
+      o = &buildTemplate(*t, parent);
+      if (!name.empty()) o->setName(name);
+    } else {
+      if (name.empty()) ctx.fail("object under '" + (parentPath.empty() ? "(top)" : parentPath) + "' has no name");
+      o = &stage(name, parent);
+    }
+    const std::string path = parentPath.empty() ? o->name() : parentPath + "/" + o->name();
+    ctx.where = "object '" + path + "'";
+    for (auto& [k, v] : node.items())
+      if (!kObjectKeys.count(k)) ctx.fail("unknown key '" + k + "'");
+    if (node.contains("tag")) {
+      if (!node["tag"].is_string()) ctx.fail("tag must be a string");
+      o->setTag(node["tag"].get<std::string>());
+    }
+    if (node.contains("layer")) {
+      const json& l = node["layer"];
+      if (!l.is_number_integer() || l.get<int>() < 0 || l.get<int>() > 31) ctx.fail("layer must be an integer 0..31");
+      o->setLayer(l.get<int>());
+    }
+    if (node.contains("active")) {
+      if (!node["active"].is_boolean()) ctx.fail("active must be true or false");
+      o->activeSelf_ = node["active"].get<bool>();
+    }
+    if (node.contains("position")) o->localPos_ = readVec3(node["position"], ctx, "position");
+    if (node.contains("rotation")) o->localRot_ = quatFromEulerDegrees(readVec3(node["rotation"], ctx, "rotation"));
+    if (node.contains("scale")) o->localScale_ = readVec3(node["scale"], ctx, "scale");
+    o->dirty_ = true;
+    if (node.contains("components")) {
+      if (!node["components"].is_array()) ctx.fail("components must be a list");
+      for (auto& cj : node["components"]) {
+        ctx.where = "object '" + path + "'";
+        addComponent(*o, cj, ctx);
+      }
+    }
+    if (node.contains("set")) applyOverrides(*o, node["set"], ctx, path);
+    if (node.contains("children")) {
+      if (!node["children"].is_array()) ctx.fail("children must be a list");
+      for (auto& ch : node["children"]) build(ch, o, ctx, path);
+    }
+    return *o;
+  }
+
+  // A template copy: references inside it resolve within the copy.
+  SceneObject& buildTemplate(const Template& t, SceneObject* parent) {
+    if (++depth > 32) throw SceneError(t.file + ": template '" + t.name + "' includes itself");
+    BuildContext sub(world, t.file + " (template '" + t.name + "')");
+    SceneObject& root = build(t.node, parent, sub, "");
+    sub.tops = {&root};
+    sub.resolveAll();
+    --depth;
+    return root;
+  }
+
+  SceneObject& stage(const std::string& name, SceneObject* parent) {
+    SceneObject& o = world.makeObject(name);
+    created.push_back(&o);
+    o.activeInHierarchy_ = false;
+    if (parent) {
+      o.parent_ = parent;
+      parent->children_.push_back(&o);
+    } else {
+      staged.push_back(&o);
+    }
+    return o;
+  }
+
+  void addComponent(SceneObject& o, const json& cj, BuildContext& ctx) {
+    if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) ctx.fail("a component needs a \"type\"");
+    const std::string type = cj["type"].get<std::string>();
+    const TypeInfo* info = TypeRegistry::instance().find(type);
+    if (!info || !info->create) ctx.fail("unknown component '" + type + "'");
+    std::unique_ptr<Component> c = info->create();
+    c->type_ = info;
+    c->object_ = &o;
+    Component& ref = *c;
+    o.components_.push_back(std::move(c));
+    const std::string base = ctx.where + ": component '" + type + "'";
+    for (auto& [k, v] : cj.items()) {
+      if (k == "type" || k == "comment") continue;
+      ctx.where = base;
+      if (k == "enabled") {
+        if (!v.is_boolean()) ctx.fail("enabled must be true or false");
+        ref.enabled_ = v.get<bool>();
+        continue;
+      }
+      setField(ref, *info, k, v, ctx, base);
+    }
+  }
+
+  void setField(Component& c, const TypeInfo& info, const std::string& k, const json& v, BuildContext& ctx,
+                const std::string& base) {
+    const FieldInfo* f = info.field(k);
+    ctx.where = base + ": field '" + k + "'";
+    if (!f) ctx.fail("unknown field");
+    try {
+      f->load(c, v, ctx);
+    } catch (const FieldError& e) {
+      ctx.fail(e.what());
+    }
+  }
+
+  // "set": {"Type": {"field": value}} changes fields of components a template copy brought.
+  void applyOverrides(SceneObject& o, const json& set, BuildContext& ctx, const std::string& path) {
+    if (!set.is_object()) ctx.fail("set must be {\"Type\": {\"field\": value}}");
+    for (auto& [type, fields] : set.items()) {
+      ctx.where = "object '" + path + "': set '" + type + "'";
+      Component* target = nullptr;
+      for (auto& c : o.components_)
+        if (c->type().name == type) target = c.get();
+      if (!target) ctx.fail("no such component on the object");
+      if (!fields.is_object()) ctx.fail("expected {\"field\": value}");
+      for (auto& [k, v] : fields.items()) {
+        if (k == "enabled" && v.is_boolean()) {
+          target->enabled_ = v.get<bool>();
+          continue;
+        }
+        setField(*target, target->type(), k, v, ctx, "object '" + path + "': component '" + type + "'");
+      }
+    }
+  }
+
+  // Links a built tree into the world and runs the creation handlers top-down.
+  void link(SceneObject& o, SceneObject* parent) {
+    registerTree(o);
+    if (!parent) {
+      world.linkRoot(o);
+      o.refreshActive(true);
+    } else {
+      o.refreshActive(parent->activeInHierarchy_);
+    }
+  }
+
+  void registerTree(SceneObject& o) {
+    for (auto& c : o.components_) world.registerComponent(*c);
+    for (auto* ch : o.children_) registerTree(*ch);
+  }
+
+  void discard(SceneObject& o) {
+    if (o.parent_) {
+      auto& sib = o.parent_->children_;
+      sib.erase(std::remove(sib.begin(), sib.end(), &o), sib.end());
+      o.parent_ = nullptr;
+    }
+    world.freeObject(&o);
+  }
+
+  // Frees everything this builder made (a failed load leaves nothing behind).
+  void discardAll() {
+    std::set<SceneObject*> mine(created.begin(), created.end());
+    for (SceneObject* o : created)
+      if (!o->parent_ || !mine.count(o->parent_)) discard(*o);
+    created.clear();
+    staged.clear();
+  }
+
+  World& world;
+  std::vector<SceneObject*> created;
+  std::vector<SceneObject*> staged;
+  int depth = 0;
+};
+
+namespace {
+json parseFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw SceneError(path + ": cannot open file");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  try {
+    return json::parse(ss.str());
+  } catch (const json::parse_error& e) {
+    throw SceneError(path + ": bad JSON: " + e.what());
+  }
+}
+}  // namespace
+
+void SceneLoader::loadTemplateFile(const std::string& path) {
+  const std::string key = fs::weakly_canonical(path).string();
+  if (world_.templates().loadedFiles.count(key)) return;
+  json j = parseFile(path);
+  if (!j.is_object() || !j.contains("templates") || !j["templates"].is_object())
+    throw SceneError(path + ": a template file is {\"templates\": {\"Name\": object}}");
+  for (auto& [name, node] : j["templates"].items()) {
+    if (!node.is_object()) throw SceneError(path + ": template '" + name + "' must be an object");
+    json n = node;
+    if (!n.contains("name") && !n.contains("instance")) n["name"] = name;
+    world_.templates().add(name, path, std::move(n));
+  }
+  // Check every template now by a trial build, so a broken one fails at load, not mid-race.
+  for (auto& [name, node] : j["templates"].items()) {
+    SceneBuilder b(world_);
+    try {
+      b.buildTemplate(*world_.templates().find(name), nullptr);
+    } catch (...) {
+      b.discardAll();
+      throw;
+    }
+    b.discardAll();
+  }
+  world_.templates().loadedFiles.insert(key);
+}
+
+void SceneLoader::loadSceneFile(const std::string& path) {
+  json j = parseFile(path);
+  if (!j.is_object()) throw SceneError(path + ": a scene file is a JSON object");
+  const fs::path dir = fs::path(path).parent_path();
+  if (j.contains("include")) {
+    if (!j["include"].is_array()) throw SceneError(path + ": include must be a list of files");
+    for (auto& inc : j["include"]) {
+      if (!inc.is_string()) throw SceneError(path + ": include entries are file names");
+      loadTemplateFile((dir / inc.get<std::string>()).string());
+    }
+  }
+  std::ostringstream text;
+  text << j.dump();
+  loadSceneJson(text.str(), path);
+}
+
+void SceneLoader::loadSceneJson(const std::string& text, const std::string& file) {
+  json j;
+  try {
+    j = json::parse(text);
+  } catch (const json::parse_error& e) {
+    throw SceneError(file + ": bad JSON: " + e.what());
+  }
+  for (auto& [k, v] : j.items())
+    if (k != "include" && k != "objects" && k != "templates" && k != "settings" && k != "comment")
+      throw SceneError(file + ": unknown top-level key '" + k + "'");
+  if (j.contains("templates")) {
+    if (!j["templates"].is_object()) throw SceneError(file + ": templates must be an object");
+    for (auto& [name, node] : j["templates"].items()) {
+      json n = node;
+      if (n.is_object() && !n.contains("name") && !n.contains("instance")) n["name"] = name;
+      world_.templates().add(name, file, std::move(n));
+    }
+  }
+  if (j.contains("settings")) {
+    const json& s = j["settings"];
+    if (!s.is_object()) throw SceneError(file + ": settings must be an object");
+    if (s.contains("fixedDeltaTime")) {
+      if (!s["fixedDeltaTime"].is_number() || s["fixedDeltaTime"].get<float>() <= 0)
+        throw SceneError(file + ": settings: fixedDeltaTime must be a positive number");
+      world_.clock().setFixedDeltaTime(s["fixedDeltaTime"].get<float>());
+    }
+  }
+  if (!j.contains("objects") || !j["objects"].is_array()) throw SceneError(file + ": a scene needs an \"objects\" list");
+
+  SceneBuilder b(world_);
+  BuildContext ctx(world_, file);
+  try {
+    for (auto& node : j["objects"]) ctx.tops.push_back(&b.build(node, nullptr, ctx, ""));
+    ctx.resolveAll();
+  } catch (...) {
+    b.discardAll();
+    throw;
+  }
+  for (SceneObject* o : b.staged) b.link(*o, nullptr);
+}
+
+SceneObject& SceneLoader::instantiate(const Template& t, SceneObject* parent) {
+  SceneBuilder b(world_);
+  SceneObject* root = nullptr;
+  try {
+    root = &b.buildTemplate(t, parent);
+  } catch (const SceneError& e) {
+    // Templates are checked at load; reaching here means the library changed since.
+    Log::write(std::string("template copy failed: ") + e.what());
+    b.discardAll();
+    throw;
+  }
+  b.link(*root, parent);
+  return *root;
+}
+}  // namespace engine

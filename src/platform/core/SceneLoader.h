@@ -1,0 +1,35 @@
+#pragma once
+// Builds scene objects from JSON (format: docs/scene-format.md). A broken file fails as a whole
+// with one SceneError naming the file, the object path and the field; nothing half-built runs.
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace engine {
+using json = nlohmann::json;
+class SceneObject;
+class World;
+struct Template;
+
+struct SceneError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class SceneLoader {
+ public:
+  explicit SceneLoader(World& w) : world_(w) {}
+  /// Reads a scene file: its templates join the library, its objects become the scene's roots.
+  /// Throws SceneError (and leaves the world as it was) on any fault.
+  void loadSceneFile(const std::string& path);
+  /// Same, from JSON text already in memory (`file` names it in messages).
+  void loadSceneJson(const std::string& text, const std::string& file);
+  /// Reads a file of templates ({"templates": {...}}) into the library.
+  void loadTemplateFile(const std::string& path);
+  /// Copies a template under `parent` (nullptr: a root) with its own local placement.
+  SceneObject& instantiate(const Template& t, SceneObject* parent);
+
+ private:
+  World& world_;
+};
+}  // namespace engine

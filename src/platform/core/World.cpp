@@ -1,0 +1,352 @@
+#include "platform/core/World.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "platform/core/Log.h"
+#include "platform/core/Reflection.h"
+#include "platform/core/SceneLoader.h"
+
+namespace engine {
+namespace {
+World* g_current = nullptr;
+}
+
+World::World() {
+  previous_ = g_current;
+  g_current = this;
+  registerCoreTypes();
+}
+
+World::~World() {
+  // Tear down every object (kept ones too); handlers see a consistent world while it happens.
+  for (SceneObject* r : std::vector<SceneObject*>(roots_)) destroyNow(*r);
+  flushRemovals();
+  systems_.clear();
+  if (g_current == this) g_current = previous_;
+}
+
+World& World::current() { return *g_current; }
+World* World::currentOrNull() { return g_current; }
+
+SceneObject& World::makeObject(std::string name) {
+  auto* o = new SceneObject(*this, std::move(name));
+  ++objectCount_;
+  return *o;
+}
+
+SceneObject& World::createObject(std::string name, SceneObject* parent) {
+  SceneObject& o = makeObject(std::move(name));
+  if (parent) {
+    o.parent_ = parent;
+    parent->children_.push_back(&o);
+    o.refreshActive(parent->activeInHierarchy_);
+  } else {
+    linkRoot(o);
+    o.refreshActive(true);
+  }
+  return o;
+}
+
+void World::linkRoot(SceneObject& o) {
+  o.linked_ = true;
+  roots_.push_back(&o);
+}
+
+void World::unlinkRoot(SceneObject& o) {
+  o.linked_ = false;
+  roots_.erase(std::remove(roots_.begin(), roots_.end(), &o), roots_.end());
+}
+
+void World::registerComponent(Component& c) { components_.push_back(&c); }
+
+void World::updateLive(Component& c) {
+  if (c.removed_) return;
+  SceneObject& o = *c.object_;
+  if (o.activeInHierarchy_ && !c.created_) {
+    c.created_ = true;
+    c.onCreate();
+    if (c.removed_ || !o.activeInHierarchy_) return;  // the handler removed or hid it
+  }
+  const bool live = c.created_ && c.enabled_ && o.activeInHierarchy_;
+  if (live == c.live_) return;
+  c.live_ = live;
+  if (live) {
+    c.onEnable();
+    if (!c.started_) pendingStart_.push_back(&c);
+  } else {
+    c.onDisable();
+  }
+}
+
+void World::destroy(SceneObject& o) {
+  if (o.removing_) return;
+  std::vector<SceneObject*> stack{&o};
+  while (!stack.empty()) {
+    SceneObject* x = stack.back();
+    stack.pop_back();
+    x->removing_ = true;
+    for (auto* c : x->children_) stack.push_back(c);
+  }
+  removeObjects_.push_back(&o);
+}
+
+void World::destroy(Component& c) {
+  if (c.removed_) return;
+  if (c.live_) {
+    c.live_ = false;
+    c.onDisable();
+  }
+  c.removed_ = true;
+  c.routines_.clear();
+  for (auto& call : clock_.calls_)
+    if (call.target.get() == &c) call.due = -1e300;  // dropped at the next runDue
+  if (c.created_) c.onDestroy();
+  removeComponents_.push_back(&c);
+}
+
+void World::keepAcrossLoads(SceneObject& o) {
+  if (o.parent_) o.setParent(nullptr, true);
+  o.keep_ = true;
+}
+
+SceneObject* World::find(const std::string& name) const {
+  std::vector<SceneObject*> stack(roots_.rbegin(), roots_.rend());
+  while (!stack.empty()) {
+    SceneObject* o = stack.back();
+    stack.pop_back();
+    if (!o->activeInHierarchy_) continue;
+    if (o->name_ == name) return o;
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+  }
+  return nullptr;
+}
+
+SceneObject* World::findPath(const std::string& path) const {
+  const auto slash = path.find('/');
+  const std::string head = path.substr(0, slash);
+  for (SceneObject* r : roots_)
+    if (r->name_ == head) {
+      if (slash == std::string::npos) return r;
+      if (SceneObject* c = r->findChild(path.substr(slash + 1))) return c;
+    }
+  return nullptr;
+}
+
+std::vector<SceneObject*> World::findAllWithTag(const std::string& tag) const {
+  std::vector<SceneObject*> out;
+  forEachObject([&](SceneObject& o) {
+    if (o.activeInHierarchy_ && o.tag_ == tag) out.push_back(&o);
+  });
+  return out;
+}
+
+void World::forEachObject(const std::function<void(SceneObject&)>& fn) const {
+  std::vector<SceneObject*> stack(roots_.rbegin(), roots_.rend());
+  while (!stack.empty()) {
+    SceneObject* o = stack.back();
+    stack.pop_back();
+    fn(*o);
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+  }
+}
+
+SceneObject& World::instantiate(const Template& t, SceneObject* parent) {
+  return SceneLoader(*this).instantiate(t, parent);
+}
+
+System& World::addSystem(std::unique_ptr<System> s) {
+  systems_.push_back(std::move(s));
+  return *systems_.back();
+}
+
+void World::loadScene(int index) { pendingScene_ = index; }
+
+void World::unloadScene() {
+  for (SceneObject* r : std::vector<SceneObject*>(roots_))
+    if (!r->keep_) destroyNow(*r);
+  flushRemovals();
+  for (auto& s : systems_) s->sceneUnloaded();
+}
+
+void World::loadSceneNow(int index) {
+  if (index < 0 || size_t(index) >= buildScenes_.size())
+    throw SceneError("scene " + std::to_string(index) + " is not in the build list");
+  const std::string& file = buildScenes_[size_t(index)];
+  // Read and check the file before anything of the old scene goes.
+  SceneLoader loader(*this);
+  loader.loadSceneFile(file);  // builds on top; on failure nothing changed
+  currentScene_ = index;
+}
+
+void World::destroyNow(SceneObject& o) {
+  destroy(o);
+}
+
+void World::runStarts() {
+  // Start handlers may make more components live; run until none is pending.
+  while (!pendingStart_.empty()) {
+    std::vector<Component*> batch;
+    batch.swap(pendingStart_);
+    for (Component* c : batch) {
+      if (c->started_ || c->removed_ || !c->live_) continue;
+      c->started_ = true;
+      c->start();
+    }
+  }
+}
+
+void World::runRoutines(double until) {
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (c->removed_ || c->routines_.empty()) continue;
+    for (size_t r = 0; r < c->routines_.size(); ++r) {
+      if (c->removed_) break;
+      if (c->routines_[r].done() || c->routines_[r].wakeAt() > until + 1e-9) continue;
+      c->routines_[r].resume();
+    }
+    if (!c->removed_)
+      c->routines_.erase(std::remove_if(c->routines_.begin(), c->routines_.end(), [](const Routine& x) { return x.done(); }),
+                         c->routines_.end());
+  }
+}
+
+void World::freeObject(SceneObject* o) {
+  for (SceneObject* c : o->children_) freeObject(c);
+  o->children_.clear();
+  o->components_.clear();  // deletes them (their handles die)
+  --objectCount_;
+  delete o;
+}
+
+void World::flushRemovals() {
+  while (!removeObjects_.empty() || !removeComponents_.empty()) {
+    std::vector<Component*> comps;
+    comps.swap(removeComponents_);
+    std::vector<SceneObject*> objs;
+    objs.swap(removeObjects_);
+    // Every component that goes: removed ones and all of the removed subtrees'.
+    std::unordered_set<Component*> gone(comps.begin(), comps.end());
+    for (SceneObject* o : objs) {
+      std::vector<SceneObject*> stack{o};
+      while (!stack.empty()) {
+        SceneObject* x = stack.back();
+        stack.pop_back();
+        for (auto& c : x->components_) gone.insert(c.get());
+        for (auto* ch : x->children_) stack.push_back(ch);
+      }
+    }
+    // Their handlers run before anything is freed, so they still see their objects.
+    for (SceneObject* o : objs) {
+      std::vector<SceneObject*> stack{o};
+      while (!stack.empty()) {
+        SceneObject* x = stack.back();
+        stack.pop_back();
+        for (size_t i = 0; i < x->components_.size(); ++i) {
+          Component* c = x->components_[i].get();
+          if (c->removed_) continue;
+          if (c->live_) {
+            c->live_ = false;
+            c->onDisable();
+          }
+          c->removed_ = true;
+          c->routines_.clear();
+          if (c->created_) c->onDestroy();
+        }
+        for (auto* ch : x->children_) stack.push_back(ch);
+      }
+    }
+    auto isGone = [&](Component* c) { return gone.count(c) > 0; };
+    components_.erase(std::remove_if(components_.begin(), components_.end(), isGone), components_.end());
+    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), isGone), pendingStart_.end());
+    for (Component* c : comps) {
+      auto& list = c->object_->components_;
+      auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
+      if (it != list.end()) list.erase(it);
+    }
+    for (SceneObject* o : objs) {
+      if (o->parent_) {
+        auto& sib = o->parent_->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), o), sib.end());
+        o->parent_ = nullptr;
+      } else {
+        unlinkRoot(*o);
+      }
+      freeObject(o);
+    }
+  }
+}
+
+void World::frame(float realDt) {
+  if (realDt < 0) realDt = 0;
+  clock_.unscaledDt_ = realDt;
+  clock_.unscaledTime_ += realDt;
+  ++clock_.frames_;
+  runStarts();
+
+  // Fixed steps. The frame's game time ends early if a step stops the clock.
+  double frameEnd = clock_.time_ + double(realDt) * clock_.timeScale_;
+  clock_.accumulator_ += double(realDt) * clock_.timeScale_;
+  int steps = 0;
+  const double fdt = clock_.fixedDt_;
+  while (clock_.accumulator_ + 1e-9 >= fdt && clock_.timeScale_ > 0 && steps < 8) {
+    clock_.accumulator_ -= fdt;
+    ++steps;
+    clock_.fixedTime_ += fdt;
+    clock_.inFixed_ = true;
+    for (auto& s : systems_) s->beforeFixedStep(float(fdt));
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+      Component* c = components_[i];
+      if (c->live_ && c->started_) c->fixedUpdate();
+    }
+    for (auto& s : systems_) s->simulate(float(fdt));
+    clock_.inFixed_ = false;
+    runStarts();
+    if (clock_.timeScale_ <= 0) {
+      frameEnd = std::max(clock_.time_, clock_.fixedTime_);
+      clock_.accumulator_ = 0;
+    }
+  }
+  if (steps == 8) clock_.accumulator_ = std::min(clock_.accumulator_, fdt);  // never spiral
+  clock_.fixedTime_ = std::max(clock_.fixedTime_, 0.0);
+
+  const double frameStart = clock_.time_;
+  clock_.time_ = std::max(frameStart, frameEnd);
+  clock_.frameDt_ = float(clock_.time_ - frameStart);
+  if (clock_.timeScale_ <= 0 && steps == 0) clock_.frameDt_ = 0;
+
+  // Delayed calls and routines that are due.
+  clock_.runDue(clock_.time_);
+  runRoutines(clock_.time_);
+  runStarts();
+
+  // Frame and late frame steps.
+  size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (c->live_ && c->started_) c->update();
+  }
+  n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (c->live_ && c->started_) c->lateUpdate();
+  }
+
+  flushRemovals();
+  if (pendingScene_ >= 0) {
+    const int index = pendingScene_;
+    pendingScene_ = -1;
+    try {
+      if (index < 0 || size_t(index) >= buildScenes_.size())
+        throw SceneError("scene " + std::to_string(index) + " is not in the build list");
+      unloadScene();
+      loadSceneNow(index);
+    } catch (const SceneError& e) {
+      Log::write(std::string("scene load failed: ") + e.what());
+    }
+  }
+  for (auto& s : systems_) s->endOfFrame();
+  if (endOfFrameHook_) endOfFrameHook_();
+}
+}  // namespace engine

@@ -1,0 +1,147 @@
+#pragma once
+// The running game world: owns every scene object, drives the lifecycle and the frame order,
+// and loads scenes by build index. One World is current per process (tests make their own).
+//
+// Frame order: fixed physics steps (each: every live component's fixedUpdate, then each System's
+// simulate, which delivers physics events), delayed calls and routines that are due, update,
+// lateUpdate, then removals and a pending scene load take effect, then the preference store flushes.
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "platform/core/Clock.h"
+#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Template.h"
+
+namespace engine {
+
+/// An engine service stepped with the world (physics).
+class System {
+ public:
+  virtual ~System() = default;
+  /// Before the components' physics steps of one fixed step.
+  virtual void beforeFixedStep(float dt) {}
+  /// One simulation step of dt seconds, followed by its events.
+  virtual void simulate(float dt) {}
+  /// After the frame's removals took effect.
+  virtual void endOfFrame() {}
+  /// The old scene is gone (kept objects remain); the new one is about to be built.
+  virtual void sceneUnloaded() {}
+};
+
+class World {
+ public:
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+  /// The current world (the most recently constructed one still alive).
+  static World& current();
+  static World* currentOrNull();
+
+  // --- objects --------------------------------------------------------------------------
+  /// New active object under `parent` (nullptr: a root).
+  SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
+  /// Removes the object and its descendants at the end of the frame.
+  void destroy(SceneObject& o);
+  /// Removes one component: it stops at once and is freed at the end of the frame.
+  void destroy(Component& c);
+  /// Keeps a root object (and its subtree) across scene loads.
+  void keepAcrossLoads(SceneObject& o);
+  const std::vector<SceneObject*>& roots() const { return roots_; }
+  /// First active object with this name, depth first in scene order.
+  SceneObject* find(const std::string& name) const;
+  /// Object by path of names from a root ("Canvas/GamePanel"), active or not.
+  SceneObject* findPath(const std::string& path) const;
+  /// Every active object with this tag, in scene order.
+  std::vector<SceneObject*> findAllWithTag(const std::string& tag) const;
+  /// Every component of kind T on an active object, switched on or off, in creation order.
+  template <class T>
+  std::vector<T*> findAll() const {
+    std::vector<T*> out;
+    for (Component* c : components_)
+      if (!c->removed_ && c->object_->activeInHierarchy())
+        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    return out;
+  }
+  template <class T>
+  T* findFirst() const {
+    for (Component* c : components_)
+      if (!c->removed_ && c->object_->activeInHierarchy())
+        if (auto* t = dynamic_cast<T*>(c)) return t;
+    return nullptr;
+  }
+  /// Visits every object depth first (active or not).
+  void forEachObject(const std::function<void(SceneObject&)>& fn) const;
+  size_t objectCount() const { return objectCount_; }
+
+  // --- templates and scenes -------------------------------------------------------------
+  TemplateLibrary& templates() { return templates_; }
+  /// Copies a template under `parent` with the template's own local placement.
+  SceneObject& instantiate(const Template& t, SceneObject* parent);
+  /// Scene files by build index (index 0: the race scene).
+  void setBuildScenes(std::vector<std::string> files) { buildScenes_ = std::move(files); }
+  const std::vector<std::string>& buildScenes() const { return buildScenes_; }
+  /// Requests a load of scene `index`; it takes effect at the end of the frame.
+  void loadScene(int index);
+  /// Loads at once (start-up, tests). Throws SceneError; the old scene stays on failure.
+  void loadSceneNow(int index);
+  int currentScene() const { return currentScene_; }
+  /// Removes every object not kept across loads (used by scene loading).
+  void unloadScene();
+
+  // --- time -----------------------------------------------------------------------------
+  Clock& clock() { return clock_; }
+  const Clock& clock() const { return clock_; }
+  /// Advances one frame of `realDt` unscaled seconds.
+  void frame(float realDt);
+  /// Called at the end of every frame (after removals); the preference store flushes here.
+  void setEndOfFrameHook(std::function<void()> fn) { endOfFrameHook_ = std::move(fn); }
+
+  // --- systems --------------------------------------------------------------------------
+  System& addSystem(std::unique_ptr<System> s);
+  template <class S>
+  S* system() const {
+    for (auto& s : systems_)
+      if (auto* p = dynamic_cast<S*>(s.get())) return p;
+    return nullptr;
+  }
+
+ private:
+  friend class SceneObject;
+  friend class Component;
+  friend class SceneLoader;
+  friend class SceneBuilder;
+  SceneObject& makeObject(std::string name);  // unlinked, inactive, for the loader
+  void linkRoot(SceneObject& o);
+  void unlinkRoot(SceneObject& o);
+  void registerComponent(Component& c);
+  void updateLive(Component& c);
+  void runStarts();
+  void runRoutines(double until);
+  void flushRemovals();
+  void freeObject(SceneObject* o);
+  void destroyNow(SceneObject& o);
+
+  std::vector<SceneObject*> roots_;
+  std::vector<Component*> components_;     // creation order
+  std::vector<Component*> pendingStart_;
+  std::vector<SceneObject*> removeObjects_;
+  std::vector<Component*> removeComponents_;
+  std::vector<std::unique_ptr<System>> systems_;
+  std::vector<std::string> buildScenes_;
+  TemplateLibrary templates_;
+  Clock clock_;
+  std::function<void()> endOfFrameHook_;
+  size_t objectCount_ = 0;
+  int currentScene_ = -1;
+  int pendingScene_ = -1;
+  World* previous_ = nullptr;
+};
+
+/// Shorthand for World::current().
+inline World& world() { return World::current(); }
+}  // namespace engine

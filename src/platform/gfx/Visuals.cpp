@@ -1,0 +1,36 @@
+#include "platform/gfx/Visuals.h"
+
+namespace engine {
+void Shape::reflect(TypeBuilder<Shape>& t) {
+  t.field("mesh", &Shape::mesh)
+      .field("size", &Shape::size)
+      .field("center", &Shape::center)
+      .field("color", &Shape::color)
+      .field("emissive", &Shape::emissive)
+      .field("castShadow", &Shape::castShadow);
+}
+void Camera::reflect(TypeBuilder<Camera>& t) {
+  t.field("fieldOfView", &Camera::fieldOfView)
+      .field("nearPlane", &Camera::nearPlane)
+      .field("farPlane", &Camera::farPlane)
+      .field("depth", &Camera::depth)
+      .field("viewport", &Camera::viewport)
+      .field("clearColor", &Camera::clearColor)
+      .field("clearDepthOnly", &Camera::clearDepthOnly);
+}
+void Environment::reflect(TypeBuilder<Environment>& t) {
+  t.field("sunDirection", &Environment::sunDirection)
+      .field("sunColor", &Environment::sunColor)
+      .field("ambient", &Environment::ambient)
+      .field("skyTop", &Environment::skyTop)
+      .field("skyHorizon", &Environment::skyHorizon)
+      .field("fogColor", &Environment::fogColor)
+      .field("fogStart", &Environment::fogStart)
+      .field("fogEnd", &Environment::fogEnd);
+}
+void registerGfxTypes() {
+  registerType<Shape>("Shape");
+  registerType<Camera>("Camera");
+  registerType<Environment>("Environment");
+}
+}  // namespace engine

@@ -1,0 +1,105 @@
+#pragma once
+// Physics as the game sees it: bodies, colliders, triggers, layers, ray casts.
+// Bullet lives behind this header (PhysicsWorld.cpp); game code never sees it.
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/Reflection.h"
+
+namespace engine {
+class SceneObject;
+
+/// Layer 2 is never reported by ray casts with the default mask.
+constexpr uint32_t kDefaultRayMask = ~(1u << 2);
+
+struct RaycastHit {
+  SceneObject* object = nullptr;  // the object carrying the collider that was hit
+  Vec3 point{0};                  // world space
+  float distance = 0;             // from the origin, units
+};
+
+struct PhysicsSettings {
+  /// Ray casts report trigger volumes (on by default).
+  bool raysHitTriggers = true;
+  Vec3 gravity{0, -9.81f, 0};
+};
+
+class Physics {
+ public:
+  /// Nearest hit along `dir` (normalised here) within `maxDistance`, over layers in `layerMask`.
+  /// A collider that contains `origin` is never reported.
+  static bool raycast(const Vec3& origin, const Vec3& dir, float maxDistance, RaycastHit& hit,
+                      uint32_t layerMask = kDefaultRayMask);
+  /// Stops (or restores) collisions between two layers; takes effect at once, cheap when unchanged.
+  static void ignoreLayerCollision(int a, int b, bool ignore = true);
+  static bool layerCollisionIgnored(int a, int b);
+  static PhysicsSettings& settings();
+};
+
+/// Rigid body of its object. Colliders on the object and on descendants without a body of
+/// their own form its shape.
+class Rigidbody : public Component {
+ public:
+  float mass = 1;           // kg
+  float drag = 0;           // linear drag, 1/s: v *= 1 / (1 + drag * dt) each step
+  bool useGravity = true;
+  bool isKinematic = false;
+  bool freezeRotation = true;  // runners never tip over
+
+  /// World space, units/s.
+  Vec3 velocity() const;
+  void setVelocity(const Vec3& v);
+  /// Instant change of momentum: velocity += J / mass.
+  void addImpulse(const Vec3& j);
+  /// Continuous force over the coming step: velocity += F / mass * step duration.
+  void addForce(const Vec3& f);
+
+  static void reflect(TypeBuilder<Rigidbody>& t);
+  void onEnable() override;
+  void onDisable() override;
+
+  // Used by the physics world.
+  Vec3 pendingForce{0};
+  Vec3 storedVelocity{0};
+  void* internal = nullptr;
+};
+
+class Collider : public Component {
+ public:
+  bool isTrigger = false;
+  Vec3 center{0};  // local offset
+  void onEnable() override;
+  void onDisable() override;
+  void* internal = nullptr;
+};
+
+class BoxCollider : public Collider {
+ public:
+  Vec3 size{1};  // local, before the object's scale
+  static void reflect(TypeBuilder<BoxCollider>& t);
+};
+class SphereCollider : public Collider {
+ public:
+  float radius = 0.5f;
+  static void reflect(TypeBuilder<SphereCollider>& t);
+};
+/// Capsule along the object's local Y axis: total height includes both caps.
+class CapsuleCollider : public Collider {
+ public:
+  float radius = 0.5f;
+  float height = 2;
+  static void reflect(TypeBuilder<CapsuleCollider>& t);
+};
+/// Static triangle mesh (local vertices, three indices per triangle).
+class MeshCollider : public Collider {
+ public:
+  std::vector<Vec3> vertices;
+  std::vector<int> indices;
+  static void reflect(TypeBuilder<MeshCollider>& t);
+};
+
+/// Registers the physics component types with the reflection registry.
+void registerPhysicsTypes();
+}  // namespace engine

@@ -1,0 +1,51 @@
+#pragma once
+// The persistent preference store: int and float values by string key, a default on read.
+// Each key keeps its type. Writes are durable by the end of the frame in which they were made
+// (the World's end-of-frame hook calls flush(): atomic replace + fsync of a small file).
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace engine {
+class Prefs {
+ public:
+  /// The process's store.
+  static Prefs& instance();
+  /// "$XDG_DATA_HOME/rooftop/prefs.json" (XDG default: ~/.local/share).
+  static std::string defaultPath();
+
+  /// Opens (and reads) the store file. A corrupt file: readable keys kept, one log line,
+  /// the bad file kept beside it.
+  void open(const std::string& path);
+  /// An in-memory store that never touches disk (tests).
+  void openInMemory();
+  const std::string& path() const { return path_; }
+
+  /// The stored int, or `def` when the key is absent or holds a float.
+  int getInt(const std::string& key, int def) const;
+  /// The stored float, or `def` when the key is absent or holds an int.
+  float getFloat(const std::string& key, float def) const;
+  void setInt(const std::string& key, int v);
+  void setFloat(const std::string& key, float v);
+  bool hasKey(const std::string& key) const;
+  /// Writes pending changes durably; no-op when nothing changed.
+  void flush();
+  bool dirty() const { return dirty_; }
+  /// Every key with its value, for dumps: {"LevelNo": 3, "BestR": 1.0}.
+  nlohmann::json dump() const;
+
+ private:
+  struct Value {
+    bool isFloat = false;
+    int i = 0;
+    float f = 0;
+  };
+  std::map<std::string, Value> values_;
+  std::string path_;
+  bool dirty_ = false;
+  bool inMemory_ = true;
+};
+
+/// Shorthand for Prefs::instance().
+inline Prefs& prefs() { return Prefs::instance(); }
+}  // namespace engine

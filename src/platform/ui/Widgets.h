@@ -1,0 +1,83 @@
+#pragma once
+// UI widgets as state (drawn by render/, usable headless): layout rectangle, text label,
+// image with fill fraction and replaceable picture, button with interactable flag and click
+// bindings, canvas group alpha.
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
+#include "platform/core/Math.h"
+#include "platform/core/Reflection.h"
+
+namespace engine {
+
+/// Screen placement in reference pixels (1280 x 720), anchored to the parent rectangle.
+/// anchor (0,0) = bottom left, (1,1) = top right; `pos` offsets the pivot from the anchor.
+class UIRect : public Component {
+ public:
+  Vec3 anchor{0.5f, 0.5f, 0};
+  Vec3 pivot{0.5f, 0.5f, 0};
+  Vec3 pos{0};
+  Vec3 size{100, 100, 0};
+  static void reflect(TypeBuilder<UIRect>& t);
+};
+
+/// Root of a UI tree, scaled from the reference size to the window.
+class Canvas : public Component {
+ public:
+  Vec3 referenceSize{1280, 720, 0};
+  int order = 0;
+  static void reflect(TypeBuilder<Canvas>& t);
+};
+
+class Text : public Component {
+ public:
+  std::string text;
+  float fontSize = 32;  // reference pixels
+  Color color{1, 1, 1, 1};
+  std::string align = "center";  // "left", "center", "right"
+  static void reflect(TypeBuilder<Text>& t);
+};
+
+class Image : public Component {
+ public:
+  Color color{1, 1, 1, 1};  // tint
+  std::string sprite;        // picture name ("" = plain rectangle)
+  bool filled = false;       // drawn by fill fraction (horizontal)
+  float fillAmount = 1;      // as set; shown clamped
+  float corner = 0;          // rounded corner radius, reference pixels
+  /// The fraction shown: fillAmount clamped to 0..1 (NaN shows empty).
+  float shownFill() const;
+  static void reflect(TypeBuilder<Image>& t);
+};
+
+/// A control binding: on click, call `method` with `args` on the `component` of `target`.
+struct UIBinding {
+  ObjectRef target;
+  std::string component;
+  std::string method;
+  std::vector<json> args;
+};
+
+class Button : public Component {
+ public:
+  bool interactable = true;
+  std::vector<UIBinding> onClick;
+  /// Runs every binding in order (only while interactable, live and active); false if ignored.
+  bool click();
+  void clickVoid() { click(); }
+  static void reflect(TypeBuilder<Button>& t);
+};
+
+class CanvasGroup : public Component {
+ public:
+  float alpha = 1;
+  static void reflect(TypeBuilder<CanvasGroup>& t);
+};
+
+/// Effective alpha of an object: product of the CanvasGroup alphas on it and its ancestors.
+float groupAlpha(const SceneObject& o);
+
+void registerUiTypes();
+}  // namespace engine

@@ -1,0 +1,6 @@
+#include "GameTypes.h"
+
+namespace game {
+// Component types of src/runner/ register here.
+void registerRunnerTypes() {}
+}  // namespace game
