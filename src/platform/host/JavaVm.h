@@ -32,3 +32,8 @@ JavaVM_* startJavaVm(const JvmOptions& options);
 /// Path of the libjvm that startJavaVm loads.
 std::string libjvmPath();
 }  // namespace engine
+
+namespace engine {
+/// Records the VM handed to the library (Android: from JNI_OnLoad); existingJavaVm returns it.
+void rememberJavaVm(JavaVM_* vm);
+}  // namespace engine
