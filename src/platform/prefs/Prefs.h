@@ -44,6 +44,9 @@ class Prefs {
   std::string path_;
   bool dirty_ = false;
   bool inMemory_ = true;
+  bool writable_ = false;     // false when the file could not be read or its bad copy not kept
+  bool saveFailing_ = false;  // the last flush failed (logged once per failure streak)
+  void reset();
 };
 
 /// Shorthand for Prefs::instance().

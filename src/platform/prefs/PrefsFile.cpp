@@ -1,0 +1,402 @@
+#include "platform/prefs/PrefsFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+namespace engine::prefsfile {
+namespace {
+using json = nlohmann::json;
+
+// Stands in for a number too large for a double, so that parsing can go on past it.
+const std::string kOverflowMark = "\x01overflow";
+
+std::string jsonQuoted(const std::string& key) {
+  return json(key).dump(-1, ' ', true, json::error_handler_t::replace);
+}
+
+// Printable ASCII only: log lines stay one line whatever bytes the file held.
+std::string printable(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) out += (c >= 0x20 && c < 0x7f) ? static_cast<char>(c) : '?';
+  return out;
+}
+
+struct Scalar {
+  enum Kind { Int, Unsigned, Float, String, Other } kind = Other;
+  int64_t i = 0;
+  uint64_t u = 0;
+  double d = 0;
+  std::string raw;
+};
+
+// Walks the file's events and keeps every sound key. A number is accepted only once the next
+// token shows it ended: a file cut inside "120" must not read back as 12.
+class Reader : public json::json_sax_t {
+ public:
+  Reader(const std::string& text, ReadResult& out) : text_(text), out_(out) {}
+
+  std::optional<std::pair<size_t, size_t>> overflow;  // offset, length of a number past double range
+
+  bool null() override { return scalar({}); }
+  bool boolean(bool) override { return scalar({}); }
+  bool number_integer(number_integer_t v) override { return scalar({Scalar::Int, v, 0, 0, {}}); }
+  bool number_unsigned(number_unsigned_t v) override { return scalar({Scalar::Unsigned, 0, v, 0, {}}); }
+  bool number_float(number_float_t v, const string_t& raw) override {
+    return scalar({Scalar::Float, 0, 0, v, raw});
+  }
+  bool string(string_t& s) override { return scalar({Scalar::String, 0, 0, 0, s}); }
+  bool binary(binary_t&) override { return scalar({}); }
+
+  bool start_object(std::size_t) override { return open(true); }
+  bool start_array(std::size_t) override { return open(false); }
+  bool end_object() override { return close(); }
+  bool end_array() override { return close(); }
+
+  bool key(string_t& k) override {
+    if (skipping_) return true;
+    if (depth_ == 1) topKey_ = k;
+    if (depth_ == 2) {
+      commitPending();
+      sectionKey_ = k;
+    }
+    return true;
+  }
+
+  bool parse_error(std::size_t pos, const std::string& token, const nlohmann::detail::exception& ex) override {
+    if (ex.id == 406 && pos >= token.size() && text_.compare(pos - token.size(), token.size(), token) == 0) {
+      overflow = std::make_pair(pos - token.size(), token.size());
+      return false;
+    }
+    // A number right at the end of a cut-off file may itself be cut: drop it.
+    bool atEnd = pos > text_.size();
+    bool endsInNumber = !text_.empty() && std::strchr("0123456789.eE+-", text_.back()) != nullptr;
+    if (pending_ && atEnd && endsInNumber) {
+      drop(pending_->first, "cut off at the end of the file");
+      pending_.reset();
+    }
+    commitPending();
+    std::string what = ex.what();
+    auto at = what.find("parse error at ");
+    what = at == std::string::npos ? what : what.substr(at + 15);
+    out_.problems.push_back(text_.empty() ? "the file is empty"
+                                          : "invalid JSON at " + printable(what) + "; the rest is unreadable");
+    return false;
+  }
+
+ private:
+  bool open(bool object) {
+    if (skipping_) {
+      ++depth_;
+      return true;
+    }
+    if (depth_ == 0) {
+      if (!object) return notAnObject();
+      depth_ = 1;
+      return true;
+    }
+    if (depth_ == 1) {
+      if (object && (topKey_ == "ints" || topKey_ == "floats")) {
+        floats_ = topKey_ == "floats";
+        depth_ = 2;
+        return true;
+      }
+      topLevelMisfit();
+    } else {
+      commitPending();
+      drop(sectionKey_, "not a number");
+    }
+    skipping_ = true;
+    skipUntil_ = depth_;
+    ++depth_;
+    return true;
+  }
+
+  bool close() {
+    if (depth_ == 0) return true;
+    --depth_;
+    if (skipping_) {
+      if (depth_ == skipUntil_) skipping_ = false;
+      return true;
+    }
+    if (depth_ == 1) commitPending();
+    return true;
+  }
+
+  bool notAnObject() {
+    out_.problems.push_back("the file is not a JSON object");
+    return false;
+  }
+
+  void topLevelMisfit() {
+    if (topKey_ == "ints" || topKey_ == "floats")
+      out_.problems.push_back(jsonQuoted(topKey_) + " is not an object");
+    else
+      out_.problems.push_back("ignored entry " + jsonQuoted(topKey_));
+  }
+
+  static std::string describe(const Scalar& v) {
+    switch (v.kind) {
+      case Scalar::Int: return std::to_string(v.i);
+      case Scalar::Unsigned: return std::to_string(v.u);
+      case Scalar::Float: return printable(v.raw);
+      case Scalar::String: return printable(jsonQuoted(v.raw));
+      default: return "(not a number)";
+    }
+  }
+
+  bool scalar(const Scalar& v) {
+    if (skipping_) return true;
+    if (depth_ == 0) return notAnObject();
+    if (depth_ == 1) {
+      if (topKey_ == "version") {
+        if (!(v.kind == Scalar::Unsigned && v.u == 1))
+          out_.problems.push_back("unknown version " + describe(v));
+      } else {
+        topLevelMisfit();
+      }
+      return true;
+    }
+    commitPending();
+    std::string why;
+    Entry e;
+    e.isFloat = floats_;
+    bool overflowed = v.kind == Scalar::String && v.raw == kOverflowMark;
+    if (!floats_) {
+      if (v.kind == Scalar::Int && v.i >= INT_MIN && v.i <= INT_MAX) {
+        e.i = static_cast<int>(v.i);
+      } else if (v.kind == Scalar::Unsigned && v.u <= static_cast<uint64_t>(INT_MAX)) {
+        e.i = static_cast<int>(v.u);
+      } else if (v.kind == Scalar::Int || v.kind == Scalar::Unsigned || overflowed ||
+                 (v.kind == Scalar::Float && v.raw.find_first_of(".eE") == std::string::npos)) {
+        why = "out of range";
+      } else {
+        why = v.kind == Scalar::Float ? "not an integer" : "not a number";
+      }
+    } else {
+      if (v.kind == Scalar::Int) {
+        e.f = static_cast<float>(v.i);
+      } else if (v.kind == Scalar::Unsigned) {
+        e.f = static_cast<float>(v.u);
+      } else if (v.kind == Scalar::Float && std::isfinite(v.d) && std::fabs(v.d) <= FLT_MAX) {
+        e.f = static_cast<float>(v.d);
+      } else {
+        why = (v.kind == Scalar::Float || overflowed) ? "out of range" : "not a number";
+      }
+    }
+    if (!why.empty())
+      drop(sectionKey_, why);
+    else
+      pending_ = std::make_pair(sectionKey_, e);
+    return true;
+  }
+
+  void commitPending() {
+    if (!pending_) return;
+    auto& [k, e] = *pending_;
+    auto it = out_.values.find(k);
+    if (it != out_.values.end() && it->second.isFloat != e.isFloat)
+      drop(k, "listed as both int and float; kept the first");
+    else
+      out_.values[k] = e;
+    pending_.reset();
+  }
+
+  void drop(const std::string& key, const std::string& why) {
+    out_.problems.push_back("dropped " + jsonQuoted(key) + " (" + why + ")");
+  }
+
+  const std::string& text_;
+  ReadResult& out_;
+  int depth_ = 0;
+  bool skipping_ = false;
+  int skipUntil_ = 0;
+  bool floats_ = false;
+  std::string topKey_;
+  std::string sectionKey_;
+  std::optional<std::pair<std::string, Entry>> pending_;
+};
+
+std::string dirOf(const std::string& path) {
+  auto parent = std::filesystem::path(path).parent_path();
+  return parent.empty() ? "." : parent.string();
+}
+
+std::string errnoText(const std::string& what, const std::string& path) {
+  return what + " " + path + ": " + std::strerror(errno);
+}
+
+bool writeAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool fsyncDir(const std::string& dir, std::string& err) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    err = errnoText("cannot open directory", dir);
+    return false;
+  }
+  bool ok = ::fsync(fd) == 0;
+  if (!ok) err = errnoText("cannot sync directory", dir);
+  ::close(fd);
+  return ok;
+}
+
+bool ensureDir(const std::string& dir, std::string& err) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    err = "cannot create directory " + dir + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+ReadResult parse(const std::string& text) {
+  std::string work = text;
+  // Each round replaces one number too large for a double; bounded by the file's size.
+  for (size_t round = 0; round <= work.size(); ++round) {
+    ReadResult out;
+    Reader reader(work, out);
+    json::sax_parse(work, &reader);
+    if (!reader.overflow) return out;
+    work.replace(reader.overflow->first, reader.overflow->second, json(kOverflowMark).dump());
+  }
+  return {};
+}
+
+double shortestDouble(float f) {
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, f);
+  *res.ptr = '\0';
+  return std::strtod(buf, nullptr);
+}
+
+std::string serialize(const Entries& values) {
+  nlohmann::ordered_json ints = nlohmann::ordered_json::object();
+  nlohmann::ordered_json floats = nlohmann::ordered_json::object();
+  for (const auto& [k, e] : values) {
+    if (e.isFloat)
+      floats[k] = shortestDouble(e.f);
+    else
+      ints[k] = e.i;
+  }
+  nlohmann::ordered_json root;
+  root["version"] = 1;
+  root["ints"] = std::move(ints);
+  root["floats"] = std::move(floats);
+  return root.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+bool readFile(const std::string& path, std::string& text, bool& missing, std::string& err) {
+  missing = false;
+  text.clear();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    missing = errno == ENOENT || errno == ENOTDIR;  // nothing there to keep
+    err = errnoText("cannot open", path);
+    return false;
+  }
+  char buf[8192];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      err = errnoText("cannot read", path);
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+bool writeAtomically(const std::string& path, const std::string& text, std::string& err) {
+  std::string dir = dirOf(path);
+  if (!ensureDir(dir, err)) return false;
+  std::string tmp = path + ".tmp-XXXXXX";
+  int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    err = errnoText("cannot create a temp file for", path);
+    return false;
+  }
+  bool ok = writeAll(fd, text);
+  if (!ok) err = errnoText("cannot write", tmp);
+  if (ok && ::fsync(fd) != 0) {
+    ok = false;
+    err = errnoText("cannot sync", tmp);
+  }
+  ::close(fd);
+  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    err = errnoText("cannot replace", path);
+  }
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  return fsyncDir(dir, err);
+}
+
+std::string keepBadCopy(const std::string& path, const std::string& text, std::string& err) {
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  ::gmtime_r(&now, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+  std::string base = path + ".bad-" + stamp;
+  for (int n = 1; n < 1000; ++n) {
+    std::string name = n == 1 ? base : base + "-" + std::to_string(n);
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) {
+      err = errnoText("cannot create", name);
+      return "";
+    }
+    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
+    if (!ok) err = errnoText("cannot write", name);
+    ::close(fd);
+    if (!ok) {
+      ::unlink(name.c_str());
+      return "";
+    }
+    if (!fsyncDir(dirOf(path), err)) return "";
+    return name;
+  }
+  err = "too many bad copies beside " + path;
+  return "";
+}
+
+void removeStaleTemps(const std::string& path) {
+  std::error_code ec;
+  std::string prefix = std::filesystem::path(path).filename().string() + ".tmp-";
+  for (const auto& entry : std::filesystem::directory_iterator(dirOf(path), ec)) {
+    std::string name = entry.path().filename().string();
+    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
+      std::filesystem::remove(entry.path(), ec);
+  }
+}
+
+}  // namespace engine::prefsfile
