@@ -322,6 +322,7 @@ void World::frame(float realDt) {
   runStarts();
 
   // Frame and late frame steps.
+  if (beforeUpdateHook_) beforeUpdateHook_();
   size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];

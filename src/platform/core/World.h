@@ -100,6 +100,9 @@ class World {
   void frame(float realDt);
   /// Called at the end of every frame (after removals); the preference store flushes here.
   void setEndOfFrameHook(std::function<void()> fn) { endOfFrameHook_ = std::move(fn); }
+  /// Called once per frame right before the frame steps, with the frame's durations set
+  /// (input: controls held down are pressed here).
+  void setBeforeUpdateHook(std::function<void()> fn) { beforeUpdateHook_ = std::move(fn); }
 
   // --- systems --------------------------------------------------------------------------
   System& addSystem(std::unique_ptr<System> s);
@@ -136,6 +139,7 @@ class World {
   TemplateLibrary templates_;
   Clock clock_;
   std::function<void()> endOfFrameHook_;
+  std::function<void()> beforeUpdateHook_;
   size_t objectCount_ = 0;
   int currentScene_ = -1;
   int pendingScene_ = -1;

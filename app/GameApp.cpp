@@ -1,0 +1,74 @@
+#include "GameApp.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "GameTypes.h"
+#include "platform/core/Input.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/SceneLoader.h"
+#include "platform/host/AdBridge.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/ui/Widgets.h"
+
+namespace game {
+namespace fs = std::filesystem;
+
+std::string defaultContentDir() {
+  if (const char* c = std::getenv("ROOFTOP_CONTENT")) return c;
+  return ROOFTOP_CONTENT_DIR;
+}
+
+GameApp::GameApp(const GameOptions& o) : opts_(o) {
+  if (opts_.contentDir.empty()) opts_.contentDir = defaultContentDir();
+  if (opts_.seed)
+    engine::Random::seed(*opts_.seed);
+  else
+    engine::Random::seedFromSystem();
+  if (opts_.memoryPrefs)
+    engine::prefs().openInMemory();
+  else
+    engine::prefs().open(opts_.prefsPath.empty() ? engine::Prefs::defaultPath() : opts_.prefsPath);
+
+  world_ = std::make_unique<engine::World>();
+  registerAllTypes();
+  world_->addSystem(std::make_unique<engine::PhysicsWorld>());
+  engine::installAdDelivery(*world_);
+  const std::string scene0 =
+      opts_.sceneFile.empty() ? (fs::path(opts_.contentDir) / "scenes" / "race.json").string() : opts_.sceneFile;
+  world_->setBuildScenes({scene0});
+  // Every write is durable by the end of the frame in which it was made.
+  world_->setEndOfFrameHook([] { engine::prefs().flush(); });
+  world_->setBeforeUpdateHook([w = world_.get()] { applyHeldControls(*w); });
+}
+
+GameApp::~GameApp() {
+  world_.reset();
+  engine::prefs().flush();
+}
+
+bool GameApp::loadScene(int index) {
+  try {
+    world_->loadSceneNow(index);
+    return true;
+  } catch (const engine::SceneError& e) {
+    engine::Log::write(std::string("scene error: ") + e.what());
+    return false;
+  }
+}
+
+void applyHeldControls(engine::World& w) {
+  using engine::Input;
+  using engine::Key;
+  auto press = [&](const char* name) {
+    if (engine::SceneObject* o = w.find(name))
+      if (auto* b = o->get<engine::Button>()) b->click();
+  };
+  if (Input::held(Key::Left) || Input::held(Key::A)) press("LeftButton");
+  if (Input::held(Key::Right) || Input::held(Key::D)) press("RightButton");
+}
+
+void GameApp::frame(float dt) { world_->frame(dt); }
+}  // namespace game
