@@ -1,6 +1,8 @@
 #include "GameTypes.h"
+#include "platform/core/Reflection.h"
+#include "runner/Player.h"
 
 namespace game {
 // Component types of src/runner/ register here.
-void registerRunnerTypes() {}
+void registerRunnerTypes() { engine::registerType<Player>("Player"); }
 }  // namespace game
