@@ -14,8 +14,9 @@ class Prefs {
   /// "$XDG_DATA_HOME/rooftop/prefs.json" (XDG default: ~/.local/share).
   static std::string defaultPath();
 
-  /// Opens (and reads) the store file. A corrupt file: readable keys kept, one log line,
-  /// the bad file kept beside it.
+  /// Opens (and reads) the store file; a missing file is a fresh, empty store. A corrupt file:
+  /// readable keys kept, one log line, the bad file kept beside it as "<path>.bad-<UTC time>",
+  /// and the next flush writes a clean file. Pending changes of a previously open file are saved.
   void open(const std::string& path);
   /// An in-memory store that never touches disk (tests).
   void openInMemory();
@@ -25,7 +26,10 @@ class Prefs {
   int getInt(const std::string& key, int def) const;
   /// The stored float, or `def` when the key is absent or holds an int.
   float getFloat(const std::string& key, float def) const;
+  /// Stores an int; a key that held a float becomes an int key (with a log line).
   void setInt(const std::string& key, int v);
+  /// Stores a float; a key that held an int becomes a float key (with a log line).
+  /// NaN and infinities cannot be stored: refused with a log line, the old value stays.
   void setFloat(const std::string& key, float v);
   bool hasKey(const std::string& key) const;
   /// Writes pending changes durably; no-op when nothing changed.

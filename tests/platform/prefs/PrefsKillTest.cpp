@@ -66,13 +66,16 @@ TEST(PrefsDurability, SigkillMidBurstLeavesOldOrNewValues) {
       writeFrames(path, fds[1]);
     }
     ::close(fds[1]);
+    // Odd runs let the child flush one frame first, so that kills also land well inside the
+    // write loop on slow builds; even runs may hit it while it is still opening the file.
+    int reported = -1, f = 0;
+    if (run % 2 == 1) ASSERT_EQ(::read(fds[0], &reported, sizeof reported), (ssize_t)sizeof reported);
     std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
     ASSERT_EQ(::kill(pid, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status)) << "child stopped by itself, status " << status;
 
-    int reported = -1, f = 0;
     while (::read(fds[0], &f, sizeof f) == sizeof f) reported = f;
     ::close(fds[0]);
     if (reported < 0) ++killedBeforeAnyReport;
