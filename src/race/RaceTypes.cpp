@@ -1,6 +1,7 @@
 #include "GameTypes.h"
+#include "platform/core/Reflection.h"
+#include "race/GameManager.h"
 
 namespace game {
-// Component types of src/race/ register here.
-void registerRaceTypes() {}
+void registerRaceTypes() { engine::registerType<GameManager>("GameManager"); }
 }  // namespace game
