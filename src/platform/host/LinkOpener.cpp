@@ -15,7 +15,9 @@ namespace engine {
 namespace {
 constexpr size_t kMaxLinkBytes = 2048;
 
-bool spawnDetached(const std::vector<std::string>& argv) {
+}  // namespace
+
+bool launchProgram(const std::vector<std::string>& argv) {
   if (argv.empty()) return false;
   std::vector<char*> cargv;
   for (auto& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
@@ -35,8 +37,10 @@ bool spawnDetached(const std::vector<std::string>& argv) {
   return true;
 }
 
+namespace {
+
 LinkLauncher& launcher() {
-  static LinkLauncher l = spawnDetached;
+  static LinkLauncher l = launchProgram;
   return l;
 }
 
@@ -97,5 +101,5 @@ bool openLink(const std::string& url) {
   return l({"xdg-open", url});
 }
 
-void setLinkLauncher(LinkLauncher l) { launcher() = l ? std::move(l) : LinkLauncher(spawnDetached); }
+void setLinkLauncher(LinkLauncher l) { launcher() = l ? std::move(l) : LinkLauncher(launchProgram); }
 }  // namespace engine

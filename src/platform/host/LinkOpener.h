@@ -24,4 +24,6 @@ using LinkLauncher = std::function<bool(const std::vector<std::string>& argv)>;
 /// Replaces the launcher (tests); an empty function restores the default, which spawns
 /// `xdg-open <url>` with posix_spawnp and reaps it in the background.
 void setLinkLauncher(LinkLauncher launcher);
+/// The default launcher: posix_spawnp of argv (no shell), reaped in the background.
+bool launchProgram(const std::vector<std::string>& argv);
 }  // namespace engine

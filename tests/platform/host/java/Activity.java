@@ -1,0 +1,3 @@
+// Stands in for the platform's activity base class in the desktop JNI tests.
+public class Activity {
+}
