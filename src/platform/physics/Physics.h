@@ -1,6 +1,11 @@
 #pragma once
 // Physics as the game sees it: bodies, colliders, triggers, layers, ray casts.
 // Bullet lives behind this header (PhysicsWorld.cpp); game code never sees it.
+//
+// Events: after each simulation step, contact-ended and trigger-entered are delivered to every
+// component of the body's object that is live at that moment (switched on, object active).
+// Components that are switched off or inactive do not get them, and nothing is queued for later.
+// Contact-ended lags the physical separation by one step.
 #include <cstdint>
 #include <vector>
 
@@ -28,8 +33,12 @@ struct PhysicsSettings {
 
 class Physics {
  public:
-  /// Nearest hit along `dir` (normalised here) within `maxDistance`, over layers in `layerMask`.
-  /// A collider that contains `origin` is never reported.
+  /// Nearest hit along `dir` (normalised here) within `maxDistance` units, over layers in
+  /// `layerMask` (bit n = layer n of the hit collider's object). A collider that contains
+  /// `origin` is never reported; a ray starting inside any collider of a body skips that whole
+  /// body. Triangle meshes never contain a point and are hit from both sides. Trigger volumes
+  /// are reported while settings().raysHitTriggers. The world as of the last step, plus any
+  /// transform set since.
   static bool raycast(const Vec3& origin, const Vec3& dir, float maxDistance, RaycastHit& hit,
                       uint32_t layerMask = kDefaultRayMask);
   /// Stops (or restores) collisions between two layers; takes effect at once, cheap when unchanged.
@@ -59,6 +68,7 @@ class Rigidbody : public Component {
   static void reflect(TypeBuilder<Rigidbody>& t);
   void onEnable() override;
   void onDisable() override;
+  void onDestroy() override;
 
   // Used by the physics world.
   Vec3 pendingForce{0};
@@ -66,12 +76,16 @@ class Rigidbody : public Component {
   void* internal = nullptr;
 };
 
+/// Shape of a body (the nearest Rigidbody on its object or above), else a static collider that
+/// follows its object. Fields and the object's scale are read when the collider is enabled;
+/// a changed world scale of a static collider rebuilds it.
 class Collider : public Component {
  public:
-  bool isTrigger = false;
-  Vec3 center{0};  // local offset
+  bool isTrigger = false;  // a volume that reports bodies entering it; no contacts, never part of a body
+  Vec3 center{0};          // local offset, before the object's scale
   void onEnable() override;
   void onDisable() override;
+  void onDestroy() override;
   void* internal = nullptr;
 };
 
@@ -92,7 +106,7 @@ class CapsuleCollider : public Collider {
   float height = 2;
   static void reflect(TypeBuilder<CapsuleCollider>& t);
 };
-/// Static triangle mesh (local vertices, three indices per triangle).
+/// Static triangle mesh (local vertices, three indices per triangle); it never moves with a body.
 class MeshCollider : public Collider {
  public:
   std::vector<Vec3> vertices;

@@ -1,0 +1,123 @@
+// Contact-ended and trigger-entered events, found by diffing this step's pairs with the last.
+//
+// Contacts: the dispatcher's manifolds with at least one point. A pair present after the last
+// step and gone now has ended (this lags Bullet's contact breaking by one step).
+// Triggers: after each step every trigger is tested against the bodies whose bounds overlap it
+// with an exact pair test (penetration below 0); a (trigger, body) pair new since the last step
+// is an entry, so each pass through a trigger gives exactly one event.
+#include <algorithm>
+
+#include "platform/physics/PhysicsInternal.h"
+
+namespace engine {
+using namespace physics;
+
+namespace {
+struct Event {
+  ObjectRef target;  // the body's object
+  ObjectRef other;
+  bool trigger;
+};
+
+struct OverlapCandidates : btBroadphaseAabbCallback {
+  std::vector<btCollisionObject*> found;
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    const Rec* r = recOf(co);
+    if (r && r->isBody) found.push_back(co);
+    return true;
+  }
+};
+
+struct Penetrates : btCollisionWorld::ContactResultCallback {
+  bool hit = false;
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                           const btCollisionObjectWrapper*, int, int) override {
+    if (cp.getDistance() < 0) hit = true;
+    return 0;
+  }
+};
+
+bool carries(const SceneObject* ancestor, const SceneObject* o) {
+  for (; o; o = o->parent())
+    if (o == ancestor) return true;
+  return false;
+}
+
+void sortUnique(std::vector<PairKey>& v) {
+  std::sort(v.begin(), v.end());
+  v.erase(std::unique(v.begin(), v.end()), v.end());
+}
+
+// Pairs of `a` that are not in `b` (both sorted).
+template <class Fn>
+void missingFrom(const std::vector<PairKey>& a, const std::vector<PairKey>& b, Fn&& fn) {
+  size_t j = 0;
+  for (const PairKey& p : a) {
+    while (j < b.size() && b[j].key < p.key) ++j;
+    if (j == b.size() || b[j].key != p.key) fn(p);
+  }
+}
+}  // namespace
+
+void PhysicsWorld::Impl::collectAndDeliverEvents() {
+  std::vector<Event> events;
+
+  contactsNow.clear();
+  const int n = dispatcher->getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+    if (m->getNumContacts() == 0) continue;
+    Rec* a = recOf(m->getBody0());
+    Rec* b = recOf(m->getBody1());
+    if (!a || !b || (!a->isBody && !b->isBody)) continue;
+    contactsNow.push_back({pairKey(a, b), a, b});
+  }
+  sortUnique(contactsNow);
+  missingFrom(contacts, contactsNow, [&](const PairKey& p) {
+    // The other party is the object carrying its body, else its collider: exactly Rec::object.
+    if (p.a->isBody) events.push_back({ObjectRef(p.a->object), ObjectRef(p.b->object), false});
+    if (p.b->isBody) events.push_back({ObjectRef(p.b->object), ObjectRef(p.a->object), false});
+  });
+  contacts.swap(contactsNow);
+
+  insideNow.clear();
+  OverlapCandidates cand;
+  for (ColliderRec* t : triggers) {
+    btVector3 mn, mx;
+    t->co->getCollisionShape()->getAabb(t->co->getWorldTransform(), mn, mx);
+    cand.found.clear();
+    broadphase->aabbTest(mn, mx, cand);
+    for (btCollisionObject* co : cand.found) {
+      auto* body = static_cast<BodyRec*>(recOf(co));
+      if (carries(body->object, t->object)) continue;  // a body does not enter its own trigger
+      if (layerMatrix().ignored(t->object->layer(), body->object->layer())) continue;
+      Penetrates pen;
+      dyn->contactPairTest(t->co.get(), co, pen);
+      if (pen.hit) insideNow.push_back({pairKey(t, body), t, body});
+    }
+  }
+  sortUnique(insideNow);
+  missingFrom(insideNow, inside, [&](const PairKey& p) {
+    const Rec* trig = p.a->isTrigger ? p.a : p.b;
+    const Rec* body = p.a->isTrigger ? p.b : p.a;
+    events.push_back({ObjectRef(body->object), ObjectRef(trig->object), true});
+  });
+  inside.swap(insideNow);
+
+  // Handlers may switch things off, remove objects or cast rays: resolve everything anew.
+  for (const Event& e : events) {
+    SceneObject* target = e.target.get();
+    SceneObject* other = e.other.get();
+    if (!target || !other) continue;
+    for (size_t i = 0; i < target->components().size(); ++i) {
+      Component* c = target->components()[i].get();
+      if (!c->isLive()) continue;
+      if (e.trigger)
+        c->onTriggerEntered(*other);
+      else
+        c->onContactEnded(*other);
+    }
+  }
+}
+}  // namespace engine

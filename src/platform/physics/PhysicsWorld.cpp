@@ -1,0 +1,464 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Log.h"
+#include "platform/physics/PhysicsInternal.h"
+
+namespace engine {
+using namespace physics;
+
+namespace physics {
+LayerMatrix& layerMatrix() {
+  static LayerMatrix m;
+  return m;
+}
+
+namespace {
+// Every candidate pair passes here once per step: triggers make no contacts (their overlaps
+// are tested after the step), and pairs of ignored layers lose their contacts at once.
+void layerNearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+  const Rec* a = recOf(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject));
+  const Rec* b = recOf(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject));
+  if (a && b) {
+    if (a->isTrigger || b->isTrigger) return;
+    if (layerMatrix().ignored(a->object->layer(), b->object->layer())) {
+      if (pair.m_algorithm) {
+        btManifoldArray ms;
+        pair.m_algorithm->getAllContactManifolds(ms);
+        for (int i = 0; i < ms.size(); ++i) ms[i]->clearManifold();
+      }
+      return;
+    }
+  }
+  btCollisionDispatcher::defaultNearCallback(pair, d, info);
+}
+}  // namespace
+
+LayerDispatcher::LayerDispatcher(btCollisionConfiguration* c) : btCollisionDispatcher(c) {
+  setNearCallback(layerNearCallback);
+}
+}  // namespace physics
+
+namespace {
+bool finite3(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+float validMass(const Rigidbody& rb, bool& warned) {
+  if (std::isfinite(rb.mass) && rb.mass > 0) return rb.mass;
+  if (!warned) Log::write("Rigidbody on '" + rb.object().path() + "': mass must be above 0; using 1");
+  warned = true;
+  return 1;
+}
+
+btTransform objectPose(const SceneObject& o) { return btTransform(bt(o.rotation()), bt(o.position())); }
+
+constexpr int kDynamicGroup = btBroadphaseProxy::DefaultFilter;
+constexpr int kKinematicGroup = btBroadphaseProxy::KinematicFilter;
+constexpr int kStaticGroup = btBroadphaseProxy::StaticFilter;
+constexpr int kTriggerGroup = btBroadphaseProxy::SensorTrigger;
+}  // namespace
+
+PhysicsWorld* currentPhysicsWorld() {
+  World* w = World::currentOrNull();
+  return w ? w->system<PhysicsWorld>() : nullptr;
+}
+
+// --- Bullet world -------------------------------------------------------------------------
+
+void PhysicsWorld::Impl::makeBulletWorld() {
+  config = std::make_unique<btDefaultCollisionConfiguration>();
+  dispatcher = std::make_unique<LayerDispatcher>(config.get());
+  broadphase = std::make_unique<btDbvtBroadphase>();
+  solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+  dyn = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+  // Gravity, forces and drag are applied to the velocities before each step (preTick).
+  dyn->setGravity(btVector3(0, 0, 0));
+  // Statics are moved only by us (updateSingleAabb); Bullet refreshes the moving ones.
+  dyn->setForceUpdateAllAabbs(false);
+}
+
+void PhysicsWorld::Impl::destroyBulletWorld() {
+  for (auto& b : bodies) dropBody(*b);
+  for (auto& c : colliders) dropOwn(*c);
+  dyn.reset();
+  solver.reset();
+  broadphase.reset();
+  dispatcher.reset();
+  config.reset();
+  contacts.clear();
+  inside.clear();
+}
+
+// --- structure ----------------------------------------------------------------------------
+
+BodyRec* PhysicsWorld::Impl::findOwner(const SceneObject* o) const {
+  for (; o; o = o->parent()) {
+    auto it = bodyOf.find(o);
+    if (it != bodyOf.end()) return it->second;
+  }
+  return nullptr;
+}
+
+void PhysicsWorld::Impl::purgePairs(uint32_t id) {
+  auto has = [id](const PairKey& p) { return p.a->id == id || p.b->id == id; };
+  contacts.erase(std::remove_if(contacts.begin(), contacts.end(), has), contacts.end());
+  inside.erase(std::remove_if(inside.begin(), inside.end(), has), inside.end());
+}
+
+void PhysicsWorld::Impl::placeOwn(ColliderRec& r) {
+  if (!r.shape) return;
+  auto co = std::make_unique<btCollisionObject>();
+  co->setCollisionShape(r.shape.get());
+  co->setWorldTransform(colliderPose(*r.collider, *r.object));
+  co->setUserPointer(static_cast<Rec*>(&r));
+  int flags = btCollisionObject::CF_STATIC_OBJECT;
+  if (r.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  co->setCollisionFlags(flags);
+  co->setActivationState(ISLAND_SLEEPING);
+  r.lastWorld = r.object->worldMatrix();
+  // Triggers form no broadphase pairs at all: their overlaps are tested after each step.
+  if (r.isTrigger)
+    dyn->addCollisionObject(co.get(), kTriggerGroup, 0);
+  else
+    dyn->addCollisionObject(co.get(), kStaticGroup, btBroadphaseProxy::AllFilter ^ kStaticGroup);
+  r.co = std::move(co);
+}
+
+void PhysicsWorld::Impl::dropOwn(ColliderRec& r) {
+  if (!r.co) return;
+  if (dyn) dyn->removeCollisionObject(r.co.get());
+  r.co.reset();
+}
+
+void PhysicsWorld::Impl::dropBody(BodyRec& b) {
+  if (!b.body) return;
+  if (b.rb) b.rb->storedVelocity = gv(b.body->getLinearVelocity());
+  if (dyn) dyn->removeRigidBody(b.body.get());
+  b.body.reset();
+  b.compound.reset();
+}
+
+void PhysicsWorld::Impl::buildBody(BodyRec& b) {
+  const btVector3 keepW = b.body ? b.body->getAngularVelocity() : btVector3(0, 0, 0);
+  dropBody(b);  // keeps the linear velocity in rb.storedVelocity
+  b.dirty = false;
+  b.parts.clear();
+  for (auto& c : colliders)
+    if (c->owner == &b && c->shape) b.parts.push_back(c.get());
+  if (b.parts.empty()) return;  // a body without colliders does not take part
+
+  Rigidbody& rb = *b.rb;
+  const SceneObject& o = *b.object;
+  const btTransform pose = objectPose(o);
+  btCollisionShape* shape;
+  ColliderRec& first = *b.parts[0];
+  if (b.parts.size() == 1 && first.object == b.object && first.collider->center == Vec3(0)) {
+    first.local = btTransform::getIdentity();
+    shape = first.shape.get();
+  } else {
+    b.compound = std::make_unique<btCompoundShape>(false);
+    const btTransform inv = pose.inverse();
+    for (ColliderRec* p : b.parts) {
+      p->local = inv * colliderPose(*p->collider, *p->object);
+      b.compound->addChildShape(p->local, p->shape.get());
+    }
+    shape = b.compound.get();
+  }
+
+  b.builtKinematic = rb.isKinematic;
+  b.builtFreeze = rb.freezeRotation;
+  const float mass = b.builtKinematic ? 0.f : validMass(rb, b.warnedMass);
+  b.builtMass = mass;
+  btVector3 inertia(0, 0, 0);
+  if (mass > 0) shape->calculateLocalInertia(mass, inertia);
+  btRigidBody::btRigidBodyConstructionInfo ci(mass, nullptr, shape, inertia);
+  ci.m_startWorldTransform = pose;
+  ci.m_linearDamping = 0;
+  ci.m_angularDamping = 0;
+  b.body = std::make_unique<btRigidBody>(ci);
+  btRigidBody& body = *b.body;
+  body.setUserPointer(static_cast<Rec*>(&b));
+  if (b.builtKinematic) body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+  body.setActivationState(DISABLE_DEACTIVATION);  // a resting body must still feel forces
+  if (b.builtFreeze) body.setAngularFactor(0);
+  if (b.builtKinematic)
+    dyn->addRigidBody(&body, kKinematicGroup, btBroadphaseProxy::AllFilter ^ (kStaticGroup | kKinematicGroup));
+  else
+    dyn->addRigidBody(&body, kDynamicGroup, btBroadphaseProxy::AllFilter);
+  body.setGravity(btVector3(0, 0, 0));
+  if (!b.builtKinematic) {
+    body.setLinearVelocity(bt(rb.storedVelocity));
+    if (!b.builtFreeze) body.setAngularVelocity(keepW);
+  }
+  b.lastVersion = o.transformVersion();
+}
+
+void PhysicsWorld::Impl::rebuildStructure() {
+  structureDirty = false;
+  // Colliders that left.
+  for (size_t i = 0; i < colliders.size();) {
+    ColliderRec& r = *colliders[i];
+    if (r.collider) {
+      ++i;
+      continue;
+    }
+    if (r.owner) r.owner->dirty = true;
+    dropOwn(r);
+    purgePairs(r.id);
+    colliders.erase(colliders.begin() + long(i));
+  }
+  // Bodies that left: their colliders become static (or join a body above).
+  for (size_t i = 0; i < bodies.size();) {
+    BodyRec& b = *bodies[i];
+    if (b.rb) {
+      ++i;
+      continue;
+    }
+    b.parts.clear();
+    dropBody(b);
+    purgePairs(b.id);
+    for (auto& c : colliders)
+      if (c->owner == &b) {
+        c->owner = nullptr;
+        c->placed = false;
+      }
+    bodies.erase(bodies.begin() + long(i));
+  }
+  // Place every collider: part of the nearest body above it, else an object of its own.
+  for (auto& cp : colliders) {
+    ColliderRec& r = *cp;
+    if (!r.placed && !r.shape && !buildShape(r)) {
+      r.placed = true;  // unusable data was logged; it stays out of the world
+      continue;
+    }
+    BodyRec* want = nullptr;
+    if (!r.isTrigger) {
+      want = findOwner(r.object);
+      if (want && r.geom.kind == ShapeKind::Mesh) {
+        if (!r.placed)
+          Log::write("MeshCollider on '" + r.object->path() + "' is under a Rigidbody; meshes stay static");
+        want = nullptr;
+      }
+    }
+    if (r.placed && want == r.owner && (want || r.co || !r.shape)) continue;
+    if (r.owner) r.owner->dirty = true;
+    dropOwn(r);
+    r.owner = want;
+    if (want)
+      want->dirty = true;
+    else
+      placeOwn(r);
+    r.placed = true;
+  }
+  triggers.clear();
+  for (auto& c : colliders)
+    if (c->isTrigger && c->co) triggers.push_back(c.get());
+  for (auto& b : bodies)
+    if (b->dirty) buildBody(*b);
+}
+
+// --- poses --------------------------------------------------------------------------------
+
+void PhysicsWorld::Impl::syncPoses() {
+  for (auto& cp : colliders) {
+    ColliderRec& r = *cp;
+    if (!r.co) continue;
+    const Mat4& m = r.object->worldMatrix();
+    if (m == r.lastWorld) continue;
+    r.lastWorld = m;
+    if (bt(axisScale(m)) != r.builtScale) {
+      dropOwn(r);
+      if (buildShape(r)) placeOwn(r);
+      structureDirty = true;  // refreshes the trigger list
+      continue;
+    }
+    r.co->setWorldTransform(colliderPose(*r.collider, *r.object));
+    dyn->updateSingleAabb(r.co.get());
+  }
+  for (auto& bp : bodies) {
+    BodyRec& b = *bp;
+    if (!b.body || b.object->transformVersion() == b.lastVersion) continue;
+    // Moved by game code: teleport, keeping the velocity.
+    b.body->setCenterOfMassTransform(objectPose(*b.object));
+    dyn->updateSingleAabb(b.body.get());
+    b.lastVersion = b.object->transformVersion();
+  }
+  if (structureDirty) rebuildStructure();
+}
+
+void PhysicsWorld::Impl::syncTriggers() {
+  // Triggers may ride on moving bodies, whose motion does not bump the transform epoch.
+  for (ColliderRec* r : triggers) {
+    const Mat4& m = r->object->worldMatrix();
+    if (m == r->lastWorld) continue;
+    r->lastWorld = m;
+    r->co->setWorldTransform(colliderPose(*r->collider, *r->object));
+    dyn->updateSingleAabb(r->co.get());
+  }
+}
+
+void PhysicsWorld::Impl::preTick(float dt) {
+  const btVector3 g = bt(Physics::settings().gravity);
+  for (auto& bp : bodies) {
+    BodyRec& b = *bp;
+    Rigidbody& rb = *b.rb;
+    const Vec3 force = rb.pendingForce;
+    rb.pendingForce = Vec3(0);  // forces last one step
+    if (!b.body) continue;
+    if (rb.isKinematic != b.builtKinematic) buildBody(b);
+    if (!b.body || b.builtKinematic) continue;
+    btRigidBody& body = *b.body;
+    const float mass = validMass(rb, b.warnedMass);
+    if (mass != b.builtMass) {
+      btVector3 inertia(0, 0, 0);
+      body.getCollisionShape()->calculateLocalInertia(mass, inertia);
+      body.setMassProps(mass, inertia);
+      body.updateInertiaTensor();
+      b.builtMass = mass;
+    }
+    if (rb.freezeRotation != b.builtFreeze) {
+      body.setAngularFactor(rb.freezeRotation ? 0 : 1);
+      b.builtFreeze = rb.freezeRotation;
+    }
+    btVector3 v = body.getLinearVelocity() + bt(force) * (dt / mass);
+    if (rb.useGravity) v += g * dt;
+    const float drag = std::isfinite(rb.drag) && rb.drag > 0 ? rb.drag : 0.f;
+    if (drag > 0) v *= 1 / (1 + drag * dt);
+    body.setLinearVelocity(v);
+    if (b.builtFreeze) body.setAngularVelocity(btVector3(0, 0, 0));
+  }
+}
+
+void PhysicsWorld::Impl::writeBack() {
+  for (auto& bp : bodies) {
+    BodyRec& b = *bp;
+    if (!b.body || b.builtKinematic) continue;
+    const btTransform& t = b.body->getWorldTransform();
+    b.object->setWorldPoseFromPhysics(gv(t.getOrigin()), gq(t.getRotation()));
+    b.lastVersion = b.object->transformVersion();
+  }
+  // Rays cast before the next step see the bodies where they are now.
+  dyn->updateAabbs();
+}
+
+// --- PhysicsWorld -------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) { impl_->makeBulletWorld(); }
+
+PhysicsWorld::~PhysicsWorld() {
+  for (auto& b : impl_->bodies)
+    if (b->rb) b->rb->internal = nullptr;
+  for (auto& c : impl_->colliders)
+    if (c->collider) c->collider->internal = nullptr;
+  impl_->destroyBulletWorld();
+}
+
+void PhysicsWorld::sync() {
+  Impl& m = *impl_;
+  if (m.structureDirty) m.rebuildStructure();
+  const uint64_t e = SceneObject::transformEpoch();
+  if (e != m.lastEpoch) {
+    m.lastEpoch = e;
+    m.syncPoses();
+  }
+}
+
+void PhysicsWorld::simulate(float dt) {
+  if (!(dt > 0) || !std::isfinite(dt)) return;
+  Impl& m = *impl_;
+  sync();
+  m.preTick(dt);
+  m.dyn->stepSimulation(dt, 0);  // exactly one step of dt (maxSubSteps 0: no accumulator)
+  ++m.steps;
+  m.writeBack();
+  m.syncTriggers();
+  m.collectAndDeliverEvents();
+}
+
+void PhysicsWorld::sceneUnloaded() {
+  Impl& m = *impl_;
+  m.destroyBulletWorld();
+  m.makeBulletWorld();
+  for (auto& c : m.colliders) {
+    c->owner = nullptr;
+    c->placed = false;
+  }
+  for (auto& b : m.bodies) b->dirty = true;
+  m.structureDirty = true;
+  m.lastEpoch = ~0ull;
+}
+
+bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& dir, float maxDistance, RaycastHit& hit,
+                           uint32_t layerMask) {
+  hit = RaycastHit{};
+  if (!finite3(origin) || !finite3(dir) || !(maxDistance > 0)) return false;
+  const float len = glm::length(dir);
+  if (!(len > 0)) return false;
+  sync();
+  RayQuery q{bt(origin), bt(dir / len), std::min(maxDistance, 1e6f), layerMask, Physics::settings().raysHitTriggers};
+  return castRay(*impl_->broadphase, q, hit);
+}
+
+void PhysicsWorld::addBody(Rigidbody& rb) {
+  if (rb.internal) return;
+  Impl& m = *impl_;
+  SceneObject* o = &rb.object();
+  if (m.bodyOf.count(o)) {
+    Log::write("Rigidbody on '" + o->path() + "': the object already has a body; this one is ignored");
+    return;
+  }
+  auto b = std::make_unique<BodyRec>();
+  b->id = m.nextId++;
+  b->isBody = true;
+  b->object = o;
+  b->rb = &rb;
+  rb.internal = b.get();
+  m.bodyOf[o] = b.get();
+  m.bodies.push_back(std::move(b));
+  m.structureDirty = true;
+}
+
+void PhysicsWorld::removeBody(Rigidbody& rb) {
+  auto* b = static_cast<BodyRec*>(rb.internal);
+  if (!b) return;
+  if (b->body) rb.storedVelocity = gv(b->body->getLinearVelocity());
+  b->rb = nullptr;
+  impl_->bodyOf.erase(b->object);
+  rb.internal = nullptr;
+  impl_->structureDirty = true;
+}
+
+void PhysicsWorld::addCollider(Collider& c) {
+  if (c.internal) return;
+  Impl& m = *impl_;
+  auto r = std::make_unique<ColliderRec>();
+  r->id = m.nextId++;
+  r->isTrigger = c.isTrigger;
+  r->object = &c.object();
+  r->collider = &c;
+  c.internal = r.get();
+  m.colliders.push_back(std::move(r));
+  m.structureDirty = true;
+}
+
+void PhysicsWorld::removeCollider(Collider& c) {
+  auto* r = static_cast<ColliderRec*>(c.internal);
+  if (!r) return;
+  r->collider = nullptr;
+  c.internal = nullptr;
+  impl_->structureDirty = true;
+}
+
+size_t PhysicsWorld::bodyCount() const {
+  size_t n = 0;
+  for (auto& b : impl_->bodies) n += b->rb != nullptr;
+  return n;
+}
+size_t PhysicsWorld::colliderCount() const {
+  size_t n = 0;
+  for (auto& c : impl_->colliders) n += c->collider != nullptr;
+  return n;
+}
+uint64_t PhysicsWorld::stepCount() const { return impl_->steps; }
+}  // namespace engine

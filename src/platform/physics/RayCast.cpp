@@ -1,0 +1,238 @@
+// Ray casts over the broadphase tree with exact ray maths for boxes, spheres and capsules.
+//
+// The tree is walked nearest child first and pruned by the best hit so far, so a ray stops
+// looking once nothing closer can exist (the stock rayTest visits every leaf along the whole
+// ray and runs a general convex cast on each). Triangle meshes go through Bullet's own test.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/physics/PhysicsInternal.h"
+
+namespace engine::physics {
+namespace {
+inline btScalar sq(btScalar x) { return x * x; }
+
+// Entry of a ray into a sphere at `c`; false when missed or behind.
+inline bool raySphere(const btVector3& o, const btVector3& d, const btVector3& c, btScalar r, btScalar& t) {
+  const btVector3 m = o - c;
+  const btScalar b = m.dot(d);
+  const btScalar cc = m.length2() - r * r;
+  if (cc > 0 && b > 0) return false;  // outside and pointing away
+  const btScalar disc = b * b - cc;
+  if (disc < 0) return false;
+  t = -b - std::sqrt(disc);
+  if (t < 0) t = 0;
+  return true;
+}
+
+struct Ray {
+  btVector3 o, d, inv;
+};
+
+inline bool slab(const btDbvtVolume& v, const Ray& r, btScalar tMax, btScalar& tEnter) {
+  btScalar t0 = 0, t1 = tMax;
+  for (int i = 0; i < 3; ++i) {
+    btScalar a = (v.Mins()[i] - r.o[i]) * r.inv[i];
+    btScalar b = (v.Maxs()[i] - r.o[i]) * r.inv[i];
+    if (a > b) std::swap(a, b);
+    if (a > t0) t0 = a;
+    if (b < t1) t1 = b;
+    if (t0 > t1) return false;
+  }
+  tEnter = t0;
+  return true;
+}
+
+struct Best {
+  bool found = false;
+  btScalar t;
+  SceneObject* object = nullptr;
+  void offer(btScalar tt, SceneObject* o) {
+    if (tt < t || (!found && tt <= t)) {
+      found = true;
+      t = tt;
+      object = o;
+    }
+  }
+};
+
+inline bool layerOk(const RayQuery& q, const SceneObject* o) { return (q.layerMask >> (o->layer() & 31)) & 1u; }
+
+// Local ray in the frame `tr`.
+inline void toLocal(const btTransform& tr, const btVector3& o, const btVector3& d, btVector3& lo, btVector3& ld) {
+  lo = tr.invXform(o);
+  ld = d * tr.getBasis();  // basis^T * d
+}
+
+void meshHit(btCollisionObject* co, const btCollisionShape* shape, const btTransform& tr, const RayQuery& q,
+             btScalar limit, btScalar& t, bool& hit) {
+  const btVector3 to = q.origin + q.dir * limit;
+  btCollisionWorld::ClosestRayResultCallback cb(q.origin, to);
+  btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), q.origin),
+                                  btTransform(btQuaternion::getIdentity(), to), co, shape, tr, cb);
+  hit = cb.hasHit();
+  if (hit) t = cb.m_closestHitFraction * limit;
+}
+
+void testCollider(ColliderRec& r, btCollisionObject* co, const btTransform& tr, const RayQuery& q, Best& best) {
+  if (!layerOk(q, r.object)) return;
+  btScalar t;
+  if (r.geom.kind == ShapeKind::Mesh) {
+    bool hit;
+    meshHit(co, r.shape.get(), tr, q, best.t, t, hit);
+    if (hit) best.offer(t, r.object);
+    return;
+  }
+  btVector3 lo, ld;
+  toLocal(tr, q.origin, q.dir, lo, ld);
+  bool contains;
+  if (rayShape(r.geom, lo, ld, best.t, t, contains)) best.offer(t, r.object);
+}
+
+void testBody(BodyRec& b, btCollisionObject* co, const RayQuery& q, Best& best) {
+  const btTransform& bodyTr = co->getWorldTransform();
+  // A ray that starts inside any collider of a body never reports that body.
+  for (ColliderRec* p : b.parts) {
+    if (p->geom.kind == ShapeKind::Mesh) continue;
+    if (containsPoint(p->geom, (bodyTr * p->local).invXform(q.origin))) return;
+  }
+  for (ColliderRec* p : b.parts) {
+    const btTransform tr = bodyTr * p->local;
+    testCollider(*p, co, tr, q, best);
+  }
+}
+
+void testLeaf(btCollisionObject* co, const RayQuery& q, Best& best) {
+  Rec* rec = recOf(co);
+  if (!rec) return;
+  if (rec->isTrigger && !q.hitTriggers) return;
+  if (rec->isBody) {
+    testBody(*static_cast<BodyRec*>(rec), co, q, best);
+    return;
+  }
+  testCollider(*static_cast<ColliderRec*>(rec), co, co->getWorldTransform(), q, best);
+}
+}  // namespace
+
+bool containsPoint(const ShapeGeom& g, const btVector3& p) {
+  switch (g.kind) {
+    case ShapeKind::Box:
+      return std::fabs(p.x()) <= g.half.x() && std::fabs(p.y()) <= g.half.y() && std::fabs(p.z()) <= g.half.z();
+    case ShapeKind::Sphere:
+      return p.length2() <= g.radius * g.radius;
+    case ShapeKind::Capsule: {
+      const btScalar y = std::clamp(p.y(), -g.halfSegment, g.halfSegment);
+      return sq(p.x()) + sq(p.y() - y) + sq(p.z()) <= g.radius * g.radius;
+    }
+    default:
+      return false;  // meshes never contain a point
+  }
+}
+
+bool rayShape(const ShapeGeom& g, const btVector3& o, const btVector3& d, btScalar maxT, btScalar& t, bool& contains) {
+  contains = containsPoint(g, o);
+  if (contains) return false;
+  switch (g.kind) {
+    case ShapeKind::Box: {
+      btScalar t0 = 0, t1 = maxT;
+      for (int i = 0; i < 3; ++i) {
+        const btScalar h = g.half[i];
+        if (d[i] == 0) {
+          if (std::fabs(o[i]) > h) return false;
+          continue;
+        }
+        const btScalar inv = 1 / d[i];
+        btScalar a = (-h - o[i]) * inv, b = (h - o[i]) * inv;
+        if (a > b) std::swap(a, b);
+        if (a > t0) t0 = a;
+        if (b < t1) t1 = b;
+        if (t0 > t1) return false;
+      }
+      t = t0;
+      return true;
+    }
+    case ShapeKind::Sphere:
+      return raySphere(o, d, btVector3(0, 0, 0), g.radius, t) && t <= maxT;
+    case ShapeKind::Capsule: {
+      btScalar best = maxT;
+      bool hit = false;
+      // Side of the cylinder between the cap centres.
+      const btScalar a = sq(d.x()) + sq(d.z());
+      if (a > 1e-12f) {
+        const btScalar b = o.x() * d.x() + o.z() * d.z();
+        const btScalar c = sq(o.x()) + sq(o.z()) - g.radius * g.radius;
+        const btScalar disc = b * b - a * c;
+        if (disc >= 0) {
+          const btScalar tc = (-b - std::sqrt(disc)) / a;
+          const btScalar y = o.y() + tc * d.y();
+          if (tc >= 0 && tc <= best && std::fabs(y) <= g.halfSegment) {
+            best = tc;
+            hit = true;
+          }
+        }
+      }
+      btScalar ts;
+      for (btScalar cy : {g.halfSegment, -g.halfSegment})
+        if (raySphere(o, d, btVector3(0, cy, 0), g.radius, ts) && ts <= best) {
+          best = ts;
+          hit = true;
+        }
+      if (hit) t = best;
+      return hit;
+    }
+    default:
+      return false;
+  }
+}
+
+bool castRay(btDbvtBroadphase& bp, const RayQuery& q, RaycastHit& hit) {
+  Ray ray{q.origin, q.dir, {}};
+  for (int i = 0; i < 3; ++i) ray.inv[i] = q.dir[i] != 0 ? 1 / q.dir[i] : btScalar(1e30);
+  Best best;
+  best.t = q.maxDistance;
+
+  struct Item {
+    const btDbvtNode* n;
+    btScalar t;
+  };
+  thread_local std::vector<Item> stack;
+  stack.clear();
+  btScalar te;
+  for (const btDbvt& set : bp.m_sets)
+    if (set.m_root && slab(set.m_root->volume, ray, best.t, te)) stack.push_back({set.m_root, te});
+  while (!stack.empty()) {
+    const Item it = stack.back();
+    stack.pop_back();
+    if (it.t > best.t) continue;
+    const btDbvtNode* n = it.n;
+    if (n->isleaf()) {
+      auto* proxy = static_cast<btBroadphaseProxy*>(n->data);
+      testLeaf(static_cast<btCollisionObject*>(proxy->m_clientObject), q, best);
+      continue;
+    }
+    btScalar t0, t1;
+    const bool h0 = slab(n->childs[0]->volume, ray, best.t, t0);
+    const bool h1 = slab(n->childs[1]->volume, ray, best.t, t1);
+    if (h0 && h1) {
+      // Nearer child on top of the stack.
+      if (t0 <= t1) {
+        stack.push_back({n->childs[1], t1});
+        stack.push_back({n->childs[0], t0});
+      } else {
+        stack.push_back({n->childs[0], t0});
+        stack.push_back({n->childs[1], t1});
+      }
+    } else if (h0) {
+      stack.push_back({n->childs[0], t0});
+    } else if (h1) {
+      stack.push_back({n->childs[1], t1});
+    }
+  }
+  if (!best.found) return false;
+  hit.object = best.object;
+  hit.distance = best.t;
+  hit.point = gv(q.origin + q.dir * best.t);
+  return true;
+}
+}  // namespace engine::physics
