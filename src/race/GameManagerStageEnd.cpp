@@ -2,6 +2,7 @@
 // the win panel (stage + 1, keys, chest) or the lose panel (course marked for repeat).
 #include <exception>
 
+#include "host/CallAndroidUtil.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
@@ -13,16 +14,7 @@
 #include "progress/PrefKeys.h"
 #include "race/GameManager.h"
 #include "runner/Player.h"
-#if __has_include("scene/CameraFollow.h")
 #include "scene/CameraFollow.h"
-#define RT_HAVE_CAMERA_FOLLOW 1
-#endif
-#if __has_include("host/CallAndroidUtil.h")
-#include "host/CallAndroidUtil.h"
-#define RT_HAVE_CALL_ANDROID 1
-#else
-#include "platform/host/HostBridge.h"
-#endif
 
 namespace game {
 namespace {
@@ -82,11 +74,7 @@ void GameManager::CompleteStage() {
   show(EndPanel, true);
   // A device without the host activity (or a host that fails) must not stop the stage end.
   try {
-#ifdef RT_HAVE_CALL_ANDROID
     CallAndroidUtil::GetInstance().CallAndroid("chaping", {});
-#else
-    engine::HostBridge::current().callActivityMethod("chaping", {});
-#endif
   } catch (const std::exception& e) {
     engine::Log::write(std::string("GameManager: interstitial request failed: ") + e.what());
   }
@@ -155,9 +143,7 @@ void GameManager::moveCameraRig() {
     engine::Log::write("GameManager: no camera rig (the main camera's parent); camera left as it is");
     return;
   }
-#ifdef RT_HAVE_CAMERA_FOLLOW
   if (auto* follow = rig->get<CameraFollow>()) follow->setEnabled(false);
-#endif
   if (Player* p = player.get()) {
     const engine::Vec3 at = p->object().position();
     rig->setPosition(engine::Vec3(at.x + kRigRight, at.y - kRigDown, rig->position().z));
