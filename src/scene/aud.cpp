@@ -1,5 +1,6 @@
 #include "scene/aud.h"
 
+#include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 
 namespace game {
@@ -7,7 +8,8 @@ engine::CompRef<aud> aud::instance;
 
 aud* aud::Instance() {
   aud* a = instance.get();
-  return a && !a->isRemoved() ? a : nullptr;
+  // A keeper already on its way out (removed this frame) no longer counts, so a new one can take over.
+  return a && !a->isRemoved() && !a->object().isRemoving() ? a : nullptr;
 }
 
 void aud::onCreate() {

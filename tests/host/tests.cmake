@@ -9,6 +9,7 @@ set(RT_HOST_JAVA_SRC
 set(RT_HOST_JAVA_OUT ${CMAKE_BINARY_DIR}/java/host-classes)
 add_custom_command(
   OUTPUT ${RT_HOST_JAVA_OUT}/GamePlayer.class ${RT_HOST_JAVA_OUT}/HostActivity.class ${RT_HOST_JAVA_OUT}/Activity.class
+         ${RT_HOST_JAVA_OUT}/Probe.class
   COMMAND ${CMAKE_COMMAND} -E make_directory ${RT_HOST_JAVA_OUT}
   COMMAND ${ROOFTOP_JDK}/bin/javac -Xlint:all -Werror -d ${RT_HOST_JAVA_OUT} ${RT_HOST_JAVA_SRC}
   DEPENDS ${RT_HOST_JAVA_SRC}
@@ -31,3 +32,10 @@ function(rt_host_bench_java)
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL rt_host_bench_java)
+
+# GG's test over the real bridge uses the same Java host.
+if(TARGET test_host)
+  add_dependencies(test_host rt_host_java)
+  target_include_directories(test_host PRIVATE ${ROOFTOP_JDK}/include ${ROOFTOP_JDK}/include/linux)
+  target_compile_definitions(test_host PRIVATE ROOFTOP_JAVA_CLASSES="${RT_HOST_JAVA_OUT}")
+endif()
