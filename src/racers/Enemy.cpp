@@ -45,7 +45,7 @@ void Enemy::fixedUpdate() {
   refreshRunnerModel(player, object());
   engine::Physics::ignoreLayerCollision(course::kLayerRunners, course::kLayerRunners);
   if (!_rigidbody.alive()) return;
-  const float dt = engine::world().clock().deltaTime();
+  const float dt = physicsStepDuration();
   senseForward(dt);
   senseGround(dt);
   senseClimbTop(dt);

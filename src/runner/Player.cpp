@@ -46,7 +46,7 @@ void Player::fixedUpdate() {
   refreshRunnerModel(player, object());
   engine::Physics::ignoreLayerCollision(course::kLayerRunners, course::kLayerRunners);
   if (!_rigidbody.alive()) return;  // no body: nothing to sense for or push
-  const float dt = engine::world().clock().deltaTime();
+  const float dt = physicsStepDuration();
   senseForward(dt);
   senseGround(dt);
   senseClimbTop(dt);
