@@ -9,6 +9,10 @@
 
 #include "platform/host/HostBridge.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #ifndef ROOFTOP_JDK
 #define ROOFTOP_JDK "/usr/lib/jvm/java-17-openjdk-amd64"
 #endif
@@ -96,6 +100,12 @@ JavaVM_* startJavaVm(const JvmOptions& options) {
     }
     vmOptions.push_back(JavaVMOption{const_cast<char*>("vfprintf"), reinterpret_cast<void*>(&vmOutputHook)});
   }
+
+#if defined(__SANITIZE_ADDRESS__)
+  // The leak checker cannot walk a process once a JVM runs in it (it faults on the VM's guard
+  // pages). Check for leaks now, which also skips the check at exit.
+  __lsan_do_leak_check();
+#endif
 
   JavaVMInitArgs args{};
   args.version = JNI_VERSION_1_8;
