@@ -33,6 +33,7 @@ bool buildShape(ColliderRec& r) {
   const SceneObject& o = *r.object;
   const Vec3 s = axisScale(o.worldMatrix());
   r.builtScale = bt(s);
+  r.isTrigger = c.isTrigger;
   r.shape.reset();
   r.mesh.reset();
   r.geom = ShapeGeom{};

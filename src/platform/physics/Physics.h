@@ -77,8 +77,9 @@ class Rigidbody : public Component {
 };
 
 /// Shape of a body (the nearest Rigidbody on its object or above), else a static collider that
-/// follows its object. Fields and the object's scale are read when the collider is enabled;
-/// a changed world scale of a static collider rebuilds it.
+/// follows its object. Fields and the object's scale are read when the collider joins the
+/// simulation (the first step or ray cast after it was enabled); a changed world scale of a
+/// static collider rebuilds it.
 class Collider : public Component {
  public:
   bool isTrigger = false;  // a volume that reports bodies entering it; no contacts, never part of a body

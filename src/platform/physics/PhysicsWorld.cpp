@@ -434,7 +434,6 @@ void PhysicsWorld::addCollider(Collider& c) {
   Impl& m = *impl_;
   auto r = std::make_unique<ColliderRec>();
   r->id = m.nextId++;
-  r->isTrigger = c.isTrigger;
   r->object = &c.object();
   r->collider = &c;
   c.internal = r.get();
