@@ -1,0 +1,86 @@
+#pragma once
+// What one frame draws, gathered from the scene on the CPU (no GL here): instanced primitives,
+// static collider meshes, blob shadows, particles, cameras, world-space labels and the
+// environment. SceneGather fills it; SceneRenderer submits it.
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace engine {
+class Camera;
+class Text;
+class MeshCollider;
+
+enum class MeshId { Box, Sphere, Cylinder, Plane, Disc, Count };
+constexpr int kMeshCount = static_cast<int>(MeshId::Count);
+
+/// Surface patterns the lit shader adds on top of the colour.
+enum class Pattern { None = 0, Windows = 1, Fog = 2, Checker = 3, Stripes = 4 };
+
+struct Instance {
+  Mat4 model{1};
+  Vec4 color{1};
+  Vec4 extra{0};  // x: emissive 0..1, y: Pattern
+};
+
+struct MeshDraw {
+  const MeshCollider* mesh = nullptr;  // vertices/indices source (cached on the GPU by key)
+  uint64_t key = 0;
+  Instance inst;
+};
+
+struct Particle {
+  Vec3 pos{0};
+  float size = 0.1f;
+  Vec4 color{1};
+  Vec3 stretch{0};  // world-space streak (speed lines), 0 for round particles
+};
+
+struct CameraView {
+  const Camera* camera = nullptr;
+  Vec3 position{0};
+  Quat rotation{1, 0, 0, 0};
+  float fov = 60, nearPlane = 0.1f, farPlane = 600;
+  int depth = 0;
+  Vec3 viewport{0};  // x, y, size as fractions of the window (size 0: whole window)
+  Vec4 clearColor{0};
+  bool clearDepthOnly = false;
+  bool full() const { return viewport.z <= 0 || viewport.z >= 1; }
+  /// Projection * view for a target of the given aspect ratio (GL clip space).
+  Mat4 viewProj(float aspect) const;
+};
+
+struct EnvParams {
+  Vec3 sunDir{-0.4f, -1, 0.3f};  // direction the light travels, normalised
+  Vec4 sunColor{1, 0.96f, 0.88f, 1};
+  Vec4 ambient{0.45f, 0.5f, 0.6f, 1};
+  Vec4 skyTop{0.36f, 0.6f, 0.92f, 1};
+  Vec4 skyHorizon{0.85f, 0.9f, 0.96f, 1};
+  Vec4 fogColor{0.8f, 0.86f, 0.94f, 1};
+  float fogStart = 60, fogEnd = 320;
+};
+
+struct WorldLabel {
+  const Text* text = nullptr;
+  Vec3 position{0};
+  float alpha = 1;
+};
+
+struct DrawList {
+  std::vector<Instance> opaque[kMeshCount];
+  std::vector<Instance> transparent[kMeshCount];
+  std::vector<MeshDraw> meshes;
+  std::vector<Instance> shadows;  // discs on the ground under runners
+  std::vector<Particle> particles;
+  std::vector<CameraView> cameras;  // sorted by depth
+  std::vector<WorldLabel> labels;
+  EnvParams env;
+  bool haveFogPlane = false;
+  float fogPlaneY = -1e9f;  // top of the fog below the roofs (world y)
+  void clear();
+  size_t instanceCount() const;
+};
+}  // namespace engine

@@ -1,0 +1,40 @@
+#pragma once
+// The UI font: wqy-microhei rasterised by ImGui for exactly the characters the game shows
+// (every Text and string field of the loaded scene plus a fixed set), rebuilt when a text
+// shows a character the atlas lacks.
+#include <set>
+#include <string>
+#include <vector>
+
+struct ImFont;
+
+namespace engine {
+class World;
+
+class FontAtlas {
+ public:
+  /// The default font file; ROOFTOP_FONT overrides it.
+  static std::string defaultFontPath();
+  /// Adds every code point of a UTF-8 string to the wanted set.
+  void want(const std::string& utf8);
+  /// Adds the characters of every Text and every string field in `w` (active or not).
+  void wantScene(const World& w);
+  /// Notes characters of `utf8` that the built atlas lacks (rebuilt by the next build()).
+  void noteShown(const std::string& utf8);
+  bool needsRebuild() const { return dirty_; }
+  /// Builds the ImGui atlas for the current ImGui context (CPU side; the GL texture is made by
+  /// the caller). False with a log line when the font file is unusable (ImGui's own font is
+  /// used then, Latin only).
+  bool build(const std::string& fontPath, float pixelSize);
+  ImFont* font() const { return font_; }
+  size_t glyphCount() const { return wanted_.size(); }
+  float pixelSize() const { return pixelSize_; }
+
+ private:
+  std::set<unsigned> wanted_, built_;
+  std::vector<unsigned short> ranges_;
+  ImFont* font_ = nullptr;
+  float pixelSize_ = 48;
+  bool dirty_ = true;
+};
+}  // namespace engine

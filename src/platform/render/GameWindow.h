@@ -1,0 +1,79 @@
+#pragma once
+// The game's window front end: opens the window and GL, routes SDL input (held keys, clicks and
+// touches on buttons, F11, Escape, Enter/Space), draws the scene through its cameras, the UI,
+// the world-space labels and the desktop host's placeholder showings, and takes screenshots.
+// Everything SDL, GL and ImGui stays behind this class.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/render/Window.h"
+
+namespace engine {
+class World;
+class SceneRenderer;
+class SceneGather;
+class UiRenderer;
+struct DrawList;
+struct CameraView;
+
+struct FrameTimes {
+  double gatherMs = 0;  // scene walk, posing, particles
+  double submitMs = 0;  // GL and ImGui submission (CPU side)
+};
+
+class GameWindow {
+ public:
+  GameWindow();
+  ~GameWindow();
+  /// Opens the window, GL and the UI. False with `error()` when there is no display or no GL.
+  bool open(const WindowOptions& o);
+  const std::string& error() const { return error_; }
+
+  /// Handles pending input: held keys go to Input, clicks and touches to the buttons under them,
+  /// Enter/Space press "PlayButton", Escape presses "ShopCloseButton" when it shows or else quits,
+  /// F11 toggles fullscreen. False once the player closed the window or quit.
+  bool handleEvents(World& w);
+  /// Draws one frame of `w`; `realDt` is the unscaled frame time (particles, UI animation).
+  void render(World& w, float realDt);
+  /// Shows the drawn frame.
+  void present();
+  /// Writes the last drawn frame as a PNG. False (with a log line) on failure.
+  bool screenshot(const std::string& path);
+  /// Clicks a window point (pixels, y down) as the mouse would; true if a button took it.
+  bool clickAt(World& w, float x, float y);
+  /// Presses a button found by object name if it is live and interactable.
+  static bool pressNamed(World& w, const char* name);
+
+  const FrameTimes& times() const { return times_; }
+  int width() const { return window_.width(); }
+  int height() const { return window_.height(); }
+  Window& window() { return window_; }
+  UiRenderer& ui() { return *ui_; }
+  size_t lastInstanceCount() const;
+
+ private:
+  void drawOverlays(float w, float h);
+  void rebuildFontIfNeeded(World& w);
+  static void cameraCallback(const void* parentList, const void* cmd);
+
+  Window window_;
+  std::unique_ptr<SceneRenderer> scene_;
+  std::unique_ptr<SceneGather> gather_;
+  std::unique_ptr<DrawList> list_;
+  std::unique_ptr<UiRenderer> ui_;
+  std::vector<std::unique_ptr<CameraView>> hookViews_;
+  struct OverlayButton {
+    float x0, y0, x1, y1;
+    bool watch;
+  };
+  std::vector<OverlayButton> overlayButtons_;
+  bool modal_ = false;
+  bool imgui_ = false;
+  double time_ = 0;
+  size_t scannedObjects_ = 0;
+  double lastScan_ = -10;
+  FrameTimes times_;
+  std::string error_;
+};
+}  // namespace engine

@@ -1,0 +1,8 @@
+#pragma once
+// OpenGL 3.3 core entry points. Linux's libGL/libOpenGL export every core function, so the
+// prototypes are used directly; the context comes from SDL (GLX under X11, EGL offscreen).
+#ifndef GL_GLEXT_PROTOTYPES
+#define GL_GLEXT_PROTOTYPES 1
+#endif
+#include <GL/gl.h>
+#include <GL/glext.h>

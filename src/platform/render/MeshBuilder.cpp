@@ -1,0 +1,127 @@
+#include "platform/render/MeshBuilder.h"
+
+#include <cmath>
+
+namespace engine {
+namespace {
+constexpr float kPi = 3.14159265f;
+void vert(MeshData& m, Vec3 p, Vec3 n) {
+  m.vertices.insert(m.vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+}
+uint32_t count(const MeshData& m) { return uint32_t(m.vertices.size() / 6); }
+
+MeshData box() {
+  MeshData m;
+  const Vec3 n[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  for (const Vec3& f : n) {
+    const Vec3 u = std::fabs(f.y) > 0.5f ? Vec3(1, 0, 0) : Vec3(0, 1, 0);
+    const Vec3 v = glm::cross(f, u);
+    const uint32_t b = count(m);
+    for (int i = 0; i < 4; ++i) {
+      const float su = (i == 1 || i == 2) ? 0.5f : -0.5f, sv = (i >= 2) ? 0.5f : -0.5f;
+      vert(m, f * 0.5f + u * su + v * sv, f);
+    }
+    m.indices.insert(m.indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+  }
+  return m;
+}
+
+MeshData sphere(int seg = 20, int rings = 12) {
+  MeshData m;
+  for (int r = 0; r <= rings; ++r) {
+    const float phi = kPi * r / rings;
+    for (int s = 0; s <= seg; ++s) {
+      const float th = 2 * kPi * s / seg;
+      const Vec3 n(std::sin(phi) * std::cos(th), std::cos(phi), std::sin(phi) * std::sin(th));
+      vert(m, n * 0.5f, n);
+    }
+  }
+  for (int r = 0; r < rings; ++r)
+    for (int s = 0; s < seg; ++s) {
+      const uint32_t a = r * (seg + 1) + s, b = a + seg + 1;
+      m.indices.insert(m.indices.end(), {a, b, a + 1, a + 1, b, b + 1});
+    }
+  return m;
+}
+
+MeshData cylinder(int seg = 20) {
+  MeshData m;
+  for (int s = 0; s <= seg; ++s) {
+    const float th = 2 * kPi * s / seg;
+    const Vec3 n(std::cos(th), 0, std::sin(th));
+    vert(m, n * 0.5f + Vec3(0, -0.5f, 0), n);
+    vert(m, n * 0.5f + Vec3(0, 0.5f, 0), n);
+  }
+  for (int s = 0; s < seg; ++s) {
+    const uint32_t a = s * 2;
+    m.indices.insert(m.indices.end(), {a, a + 1, a + 2, a + 2, a + 1, a + 3});
+  }
+  for (float y : {-0.5f, 0.5f}) {
+    const Vec3 n(0, y > 0 ? 1 : -1, 0);
+    const uint32_t c = count(m);
+    vert(m, Vec3(0, y, 0), n);
+    for (int s = 0; s <= seg; ++s) {
+      const float th = 2 * kPi * s / seg;
+      vert(m, Vec3(std::cos(th) * 0.5f, y, std::sin(th) * 0.5f), n);
+    }
+    for (int s = 0; s < seg; ++s)
+      if (y > 0)
+        m.indices.insert(m.indices.end(), {c, c + 2 + s, c + 1 + s});
+      else
+        m.indices.insert(m.indices.end(), {c, c + 1 + s, c + 2 + s});
+  }
+  return m;
+}
+
+MeshData plane() {
+  MeshData m;
+  const Vec3 n(0, 1, 0);
+  vert(m, {-0.5f, 0, -0.5f}, n);
+  vert(m, {-0.5f, 0, 0.5f}, n);
+  vert(m, {0.5f, 0, 0.5f}, n);
+  vert(m, {0.5f, 0, -0.5f}, n);
+  m.indices = {0, 1, 2, 0, 2, 3};
+  return m;
+}
+
+MeshData disc(int seg = 24) {
+  MeshData m;
+  const Vec3 n(0, 1, 0);
+  vert(m, Vec3(0), n);
+  for (int s = 0; s <= seg; ++s) {
+    const float th = 2 * kPi * s / seg;
+    vert(m, Vec3(std::cos(th) * 0.5f, 0, std::sin(th) * 0.5f), n);
+  }
+  for (int s = 0; s < seg; ++s) m.indices.insert(m.indices.end(), {0u, uint32_t(s + 2), uint32_t(s + 1)});
+  return m;
+}
+}  // namespace
+
+MeshData buildPrimitive(MeshId id) {
+  switch (id) {
+    case MeshId::Box: return box();
+    case MeshId::Sphere: return sphere();
+    case MeshId::Cylinder: return cylinder();
+    case MeshId::Plane: return plane();
+    case MeshId::Disc: return disc();
+    default: return {};
+  }
+}
+
+MeshData buildTriangleMesh(const std::vector<Vec3>& v, const std::vector<int>& idx) {
+  MeshData m;
+  for (size_t i = 0; i + 2 < idx.size(); i += 3) {
+    const int a = idx[i], b = idx[i + 1], c = idx[i + 2];
+    if (a < 0 || b < 0 || c < 0 || size_t(a) >= v.size() || size_t(b) >= v.size() || size_t(c) >= v.size()) continue;
+    Vec3 n = glm::cross(v[b] - v[a], v[c] - v[a]);
+    const float len = glm::length(n);
+    n = len > 1e-8f ? n / len : Vec3(0, 1, 0);
+    const uint32_t base = count(m);
+    vert(m, v[a], n);
+    vert(m, v[b], n);
+    vert(m, v[c], n);
+    m.indices.insert(m.indices.end(), {base, base + 1, base + 2});
+  }
+  return m;
+}
+}  // namespace engine

@@ -1,0 +1,19 @@
+#pragma once
+// Unit primitives as vertex arrays (position + normal), headless. Box: 1x1x1 centred; sphere:
+// diameter 1; cylinder: diameter 1, height 1, centred; plane: 1x1 in XZ facing +Y; disc: radius
+// 0.5 in XZ (blob shadows).
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/render/DrawList.h"
+
+namespace engine {
+struct MeshData {
+  std::vector<float> vertices;  // x y z nx ny nz
+  std::vector<uint32_t> indices;
+};
+MeshData buildPrimitive(MeshId id);
+/// Flat-shaded triangles of a collider mesh (one normal per face).
+MeshData buildTriangleMesh(const std::vector<Vec3>& verts, const std::vector<int>& indices);
+}  // namespace engine

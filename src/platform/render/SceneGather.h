@@ -1,0 +1,33 @@
+#pragma once
+// Walks the scene graph once per frame and fills a DrawList: Shapes as lit primitives, static
+// colliders without a Shape in colours chosen from the course vocabulary, humanoid models posed
+// from their animation controllers, blob shadows under bodies, particle effects, cameras,
+// world-space labels and the environment. Reads the scene; never changes it.
+#include <unordered_map>
+
+#include "platform/render/DrawList.h"
+#include "platform/render/Particles.h"
+
+namespace engine {
+class World;
+class SceneObject;
+class Animator;
+
+class SceneGather {
+ public:
+  /// Fills `out` from `w`. `realDt`: unscaled seconds since the last gather (particles).
+  void gather(World& w, float realDt, DrawList& out);
+  ParticleSimulator& particles() { return particles_; }
+
+ private:
+  struct Ctx;
+  void visit(SceneObject& o, const Mat4* posedParent, const Animator* rig, Ctx& c);
+  void addShape(SceneObject& o, const Mat4& m, Ctx& c);
+  void addColliders(SceneObject& o, const Mat4& m, Ctx& c);
+  void addShadow(SceneObject& o, Ctx& c);
+  ParticleSimulator particles_;
+};
+
+/// Colour and pattern for a collider drawn without a Shape, from its object's name and layer.
+void colliderLook(const SceneObject& o, Vec4& color, Pattern& pattern);
+}  // namespace engine

@@ -1,0 +1,207 @@
+#include "platform/render/SceneRenderer.h"
+
+#include <algorithm>
+
+#include "platform/physics/Physics.h"
+#include "platform/render/Gl.h"
+#include "platform/render/MeshBuilder.h"
+#include "platform/render/Shaders.h"
+
+namespace engine {
+
+SceneRenderer::SceneRenderer() = default;
+
+SceneRenderer::~SceneRenderer() {
+  auto free = [](GpuMesh& g) {
+    if (g.vao) glDeleteVertexArrays(1, &g.vao);
+    if (g.vbo) glDeleteBuffers(1, &g.vbo);
+    if (g.ibo) glDeleteBuffers(1, &g.ibo);
+  };
+  if (!instanceVbo_) return;  // never initialised (or no context)
+  for (auto& g : prim_) free(g);
+  for (auto& [k, g] : colliderMeshes_) free(g);
+  glDeleteBuffers(1, &instanceVbo_);
+  glDeleteVertexArrays(1, &skyVao_);
+  glDeleteVertexArrays(1, &particleVao_);
+  glDeleteBuffers(1, &particleQuad_);
+  glDeleteBuffers(1, &particleInst_);
+}
+
+bool SceneRenderer::init() {
+  if (!lit_.build(shaders::kLitVs, shaders::kLitFs)) return error_ = "lit " + lit_.error(), false;
+  if (!sky_.build(shaders::kSkyVs, shaders::kSkyFs)) return error_ = "sky " + sky_.error(), false;
+  if (!shadow_.build(shaders::kLitVs, shaders::kShadowFs)) return error_ = "shadow " + shadow_.error(), false;
+  if (!particle_.build(shaders::kParticleVs, shaders::kParticleFs)) return error_ = "particle " + particle_.error(), false;
+  glGenBuffers(1, &instanceVbo_);
+  for (int i = 0; i < kMeshCount; ++i) makeMesh(prim_[i], buildPrimitive(MeshId(i)));
+  glGenVertexArrays(1, &skyVao_);
+
+  // Particles: a corner quad plus per-particle pos/size, colour and streak.
+  glGenVertexArrays(1, &particleVao_);
+  glBindVertexArray(particleVao_);
+  const float quad[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+  glGenBuffers(1, &particleQuad_);
+  glBindBuffer(GL_ARRAY_BUFFER, particleQuad_);
+  glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+  glGenBuffers(1, &particleInst_);
+  glBindBuffer(GL_ARRAY_BUFFER, particleInst_);
+  const int stride = 11 * 4;
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, nullptr);
+  glVertexAttribDivisor(1, 1);
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(16));
+  glVertexAttribDivisor(2, 1);
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(32));
+  glVertexAttribDivisor(3, 1);
+  glBindVertexArray(0);
+  return glGetError() == GL_NO_ERROR || (error_ = "GL error while setting up the renderer", false);
+}
+
+void SceneRenderer::makeMesh(GpuMesh& g, const MeshData& d) {
+  glGenVertexArrays(1, &g.vao);
+  glBindVertexArray(g.vao);
+  glGenBuffers(1, &g.vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  glBufferData(GL_ARRAY_BUFFER, d.vertices.size() * 4, d.vertices.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(12));
+  glGenBuffers(1, &g.ibo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, d.indices.size() * 4, d.indices.data(), GL_STATIC_DRAW);
+  g.indexCount = int(d.indices.size());
+  // Per-instance attributes come from the shared instance buffer.
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  for (int i = 0; i < 6; ++i) {
+    glEnableVertexAttribArray(2 + i);
+    glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(size_t(i) * 16));
+    glVertexAttribDivisor(2 + i, 1);
+  }
+  glBindVertexArray(0);
+}
+
+void SceneRenderer::drawInstances(const GpuMesh& g, const std::vector<Instance>& inst) {
+  if (inst.empty() || !g.indexCount) return;
+  glBindVertexArray(g.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  glBufferData(GL_ARRAY_BUFFER, inst.size() * sizeof(Instance), inst.data(), GL_STREAM_DRAW);
+  glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(inst.size()));
+  ++drawCalls_;
+}
+
+const SceneRenderer::GpuMesh& SceneRenderer::colliderMesh(const MeshDraw& d) {
+  auto it = colliderMeshes_.find(d.key);
+  if (it != colliderMeshes_.end()) return it->second;
+  GpuMesh& g = colliderMeshes_[d.key];
+  makeMesh(g, buildTriangleMesh(d.mesh->vertices, d.mesh->indices));
+  return g;
+}
+
+void SceneRenderer::cameraRect(const CameraView& v, int tw, int th, int& x, int& y, int& w, int& h) {
+  if (v.full()) {
+    x = y = 0;
+    w = tw;
+    h = th;
+    return;
+  }
+  x = int(v.viewport.x * tw);
+  y = int(v.viewport.y * th);
+  w = std::max(1, int(v.viewport.z * tw));
+  h = std::max(1, int(v.viewport.z * th));
+}
+
+void SceneRenderer::setLitUniforms(GlProgram& p, const DrawList& l, const CameraView& v, const Mat4& vp, float time) {
+  p.use();
+  p.set("uViewProj", vp);
+  p.set("uSunDir", l.env.sunDir);
+  p.set("uSunColor", Vec3(l.env.sunColor));
+  p.set("uAmbient", Vec3(l.env.ambient));
+  p.set("uSkyTop", Vec3(l.env.skyTop));
+  p.set("uFogColor", Vec3(l.env.fogColor));
+  p.set("uFog", Vec2(l.env.fogStart, l.env.fogEnd));
+  p.set("uCamPos", v.position);
+  p.set("uFogPlaneY", l.fogPlaneY);
+  p.set("uTime", time);
+}
+
+void SceneRenderer::drawCamera(const DrawList& l, const CameraView& v, int x, int y, int w, int h, float time) {
+  drawCalls_ = 0;
+  glViewport(x, y, w, h);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x, y, w, h);
+  glDepthMask(GL_TRUE);
+  const Mat4 vp = v.viewProj(float(w) / float(h));
+  if (v.clearDepthOnly) {
+    glClear(GL_DEPTH_BUFFER_BIT);
+  } else if (v.full()) {
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    sky_.use();
+    sky_.set("uInvViewProj", glm::inverse(vp));
+    sky_.set("uSkyTop", Vec3(l.env.skyTop));
+    sky_.set("uSkyHorizon", Vec3(l.env.skyHorizon));
+    sky_.set("uFogColor", Vec3(l.env.fogColor));
+    sky_.set("uSunDir", l.env.sunDir);
+    sky_.set("uSunColor", Vec3(l.env.sunColor));
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++drawCalls_;
+  } else {
+    glClearColor(v.clearColor.r, v.clearColor.g, v.clearColor.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  setLitUniforms(lit_, l, v, vp, time);
+  for (int i = 0; i < kMeshCount; ++i) drawInstances(prim_[i], l.opaque[i]);
+  for (const MeshDraw& d : l.meshes) {
+    scratch_.assign(1, d.inst);
+    drawInstances(colliderMesh(d), scratch_);
+  }
+
+  // Blob shadows and see-through objects: blended, depth-tested, not depth-written.
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  if (!l.shadows.empty()) {
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-2, -2);
+    setLitUniforms(shadow_, l, v, vp, time);
+    drawInstances(prim_[int(MeshId::Disc)], l.shadows);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+  }
+  setLitUniforms(lit_, l, v, vp, time);
+  for (int i = 0; i < kMeshCount; ++i) drawInstances(prim_[i], l.transparent[i]);
+
+  if (!l.particles.empty()) {
+    particleScratch_.clear();
+    particleScratch_.reserve(l.particles.size() * 11);
+    for (const Particle& p : l.particles)
+      particleScratch_.insert(particleScratch_.end(), {p.pos.x, p.pos.y, p.pos.z, p.size, p.color.r, p.color.g,
+                                                       p.color.b, p.color.a, p.stretch.x, p.stretch.y, p.stretch.z});
+    particle_.use();
+    particle_.set("uViewProj", vp);
+    particle_.set("uCamRight", v.rotation * Vec3(1, 0, 0));
+    particle_.set("uCamUp", v.rotation * Vec3(0, 1, 0));
+    particle_.set("uCamPos", v.position);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleInst_);
+    glBufferData(GL_ARRAY_BUFFER, particleScratch_.size() * 4, particleScratch_.data(), GL_STREAM_DRAW);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, GLsizei(l.particles.size()));
+    ++drawCalls_;
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_SCISSOR_TEST);
+  glBindVertexArray(0);
+}
+}  // namespace engine

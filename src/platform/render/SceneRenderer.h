@@ -1,0 +1,48 @@
+#pragma once
+// Submits a DrawList to OpenGL: sky, lit instanced primitives, collider meshes, blob shadows,
+// transparent objects and particles, once per camera.
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/render/DrawList.h"
+#include "platform/render/GlProgram.h"
+
+namespace engine {
+
+class SceneRenderer {
+ public:
+  SceneRenderer();
+  ~SceneRenderer();
+  /// Builds programs and buffers (needs a current GL context). False with `error()` on failure.
+  bool init();
+  const std::string& error() const { return error_; }
+  /// Draws `list` through camera `v` into the pixel rectangle (x, y, w, h) of a target of
+  /// `targetW` x `targetH` pixels (y from the bottom). `time`: seconds, animates the fog.
+  void drawCamera(const DrawList& list, const CameraView& v, int x, int y, int w, int h, float time);
+  /// The pixel rectangle a camera covers in a target of the given size.
+  static void cameraRect(const CameraView& v, int targetW, int targetH, int& x, int& y, int& w, int& h);
+  /// Number of GL draw calls of the last drawCamera (for benchmarks).
+  int drawCalls() const { return drawCalls_; }
+
+ private:
+  struct GpuMesh {
+    unsigned vao = 0, vbo = 0, ibo = 0;
+    int indexCount = 0;
+  };
+  void makeMesh(GpuMesh& g, const struct MeshData& d);
+  void drawInstances(const GpuMesh& g, const std::vector<Instance>& inst);
+  void setLitUniforms(GlProgram& p, const DrawList& l, const CameraView& v, const Mat4& vp, float time);
+  const GpuMesh& colliderMesh(const MeshDraw& d);
+
+  GlProgram lit_, sky_, shadow_, particle_;
+  GpuMesh prim_[kMeshCount];
+  std::unordered_map<uint64_t, GpuMesh> colliderMeshes_;
+  unsigned instanceVbo_ = 0;
+  unsigned skyVao_ = 0, particleVao_ = 0, particleQuad_ = 0, particleInst_ = 0;
+  std::vector<Instance> scratch_;
+  std::vector<float> particleScratch_;
+  int drawCalls_ = 0;
+  std::string error_;
+};
+}  // namespace engine

@@ -1,0 +1,161 @@
+#include "platform/render/Shaders.h"
+
+namespace engine::shaders {
+const char* kLitVs = R"(#version 330 core
+layout(location=0) in vec3 aPos;
+layout(location=1) in vec3 aNormal;
+layout(location=2) in vec4 iM0;
+layout(location=3) in vec4 iM1;
+layout(location=4) in vec4 iM2;
+layout(location=5) in vec4 iM3;
+layout(location=6) in vec4 iColor;
+layout(location=7) in vec4 iExtra;
+uniform mat4 uViewProj;
+out vec3 vWorld; out vec3 vNormal; out vec4 vColor; out vec4 vExtra; out vec3 vLocal; out vec3 vScale;
+void main() {
+  mat4 m = mat4(iM0, iM1, iM2, iM3);
+  vec4 w = m * vec4(aPos, 1.0);
+  mat3 m3 = mat3(m);
+  vec3 s2 = vec3(dot(m3[0], m3[0]), dot(m3[1], m3[1]), dot(m3[2], m3[2]));
+  vNormal = m3 * (aNormal / max(s2, vec3(1e-8)));
+  vWorld = w.xyz; vColor = iColor; vExtra = iExtra; vLocal = aPos; vScale = sqrt(s2);
+  gl_Position = uViewProj * w;
+}
+)";
+
+const char* kLitFs = R"(#version 330 core
+in vec3 vWorld; in vec3 vNormal; in vec4 vColor; in vec4 vExtra; in vec3 vLocal; in vec3 vScale;
+uniform vec3 uSunDir; uniform vec3 uSunColor; uniform vec3 uAmbient;
+uniform vec3 uSkyTop; uniform vec3 uFogColor; uniform vec2 uFog; uniform vec3 uCamPos;
+uniform float uFogPlaneY; uniform float uTime;
+out vec4 oColor;
+float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float noise(vec2 p) {
+  vec2 i = floor(p), f = fract(p); f = f * f * (3.0 - 2.0 * f);
+  return mix(mix(hash(i), hash(i + vec2(1, 0)), f.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), f.x), f.y);
+}
+void main() {
+  vec3 n = normalize(vNormal);
+  vec3 base = vColor.rgb;
+  float alpha = vColor.a;
+  int pattern = int(vExtra.y + 0.5);
+  float emissive = vExtra.x;
+  if (pattern == 2) {  // the fog below the roofs: slow drifting clouds
+    vec2 p = vWorld.xz * 0.03 + vec2(uTime * 0.02, uTime * 0.01);
+    float c = noise(p) * 0.6 + noise(p * 2.7) * 0.3 + noise(p * 7.1) * 0.1;
+    vec3 col = mix(uFogColor * 0.92, vec3(1.0), c * 0.55);
+    float d = length(vWorld - uCamPos);
+    col = mix(col, uFogColor, clamp((d - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0));
+    oColor = vec4(col, alpha);
+    return;
+  }
+  if (pattern == 1) {  // buildings: window rows on the walls, tar and tiles on the roof
+    if (abs(n.y) < 0.5) {
+      vec2 uv = vec2(dot(vWorld.xz, abs(n.x) > 0.5 ? vec2(0, 1) : vec2(1, 0)), vWorld.y);
+      vec2 cell = fract(uv / vec2(2.4, 3.2));
+      vec2 id = floor(uv / vec2(2.4, 3.2));
+      float win = step(0.22, cell.x) * step(cell.x, 0.78) * step(0.28, cell.y) * step(cell.y, 0.8);
+      float lit = hash(id);
+      vec3 glass = mix(vec3(0.16, 0.22, 0.32), vec3(0.55, 0.7, 0.85), 0.35 + 0.4 * lit);
+      base = mix(base, glass, win * 0.85);
+      base *= 0.92 + 0.08 * step(0.96, fract(vWorld.y / 3.2));
+    } else if (n.y > 0.5) {
+      vec2 g = abs(fract(vWorld.xz / 2.0) - 0.5);
+      base *= 0.93 + 0.07 * smoothstep(0.47, 0.5, max(g.x, g.y));
+      base *= 0.95 + 0.05 * noise(vWorld.xz * 0.7);
+    }
+  } else if (pattern == 3) {  // finish: checker
+    vec2 c = floor(vWorld.xz * 1.5);
+    base = mod(c.x + c.y, 2.0) < 1.0 ? vec3(0.08) : vec3(0.97);
+  } else if (pattern == 4) {  // hazard stripes
+    float s = step(0.5, fract((vWorld.x + vWorld.y + vWorld.z) * 1.2));
+    base = mix(base, base * 0.25, s * 0.6);
+  }
+  vec3 L = -uSunDir;
+  float ndl = max(dot(n, L), 0.0);
+  float hemi = n.y * 0.5 + 0.5;
+  vec3 amb = uAmbient * mix(vec3(0.78, 0.74, 0.72), vec3(1.0) + uSkyTop * 0.15, hemi);
+  vec3 V = normalize(uCamPos - vWorld);
+  vec3 H = normalize(L + V);
+  float spec = pow(max(dot(n, H), 0.0), 40.0) * 0.18;
+  float rim = pow(1.0 - max(dot(n, V), 0.0), 3.0) * 0.12;
+  vec3 col = base * (amb + uSunColor * ndl * 0.85) + uSunColor * spec + rim * uSkyTop;
+  col = mix(col, base * 1.15, emissive);
+  // Distance fog, and the walls fading into the fog layer below the roofs.
+  float d = length(vWorld - uCamPos);
+  float f = clamp((d - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+  float below = clamp((uFogPlaneY + 12.0 - vWorld.y) / 22.0, 0.0, 1.0);
+  f = max(f, below * below);
+  oColor = vec4(mix(col, uFogColor, f), alpha);
+}
+)";
+
+const char* kSkyVs = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+  vNdc = p;
+  gl_Position = vec4(p, 0.9999, 1.0);
+}
+)";
+
+const char* kSkyFs = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInvViewProj; uniform vec3 uSkyTop; uniform vec3 uSkyHorizon; uniform vec3 uFogColor;
+uniform vec3 uSunDir; uniform vec3 uSunColor;
+out vec4 oColor;
+void main() {
+  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  float h = dir.y;
+  vec3 col = mix(uSkyHorizon, uSkyTop, pow(clamp(h, 0.0, 1.0), 0.55));
+  col = mix(col, uFogColor, clamp(-h * 4.0, 0.0, 1.0));
+  float s = max(dot(dir, -uSunDir), 0.0);
+  col += uSunColor * (pow(s, 900.0) * 1.5 + pow(s, 12.0) * 0.18);
+  oColor = vec4(col, 1.0);
+}
+)";
+
+const char* kShadowFs = R"(#version 330 core
+in vec3 vWorld; in vec3 vNormal; in vec4 vColor; in vec4 vExtra; in vec3 vLocal; in vec3 vScale;
+out vec4 oColor;
+void main() {
+  float r = length(vLocal.xz) * 2.0;
+  oColor = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep(0.35, 1.0, r)));
+}
+)";
+
+const char* kParticleVs = R"(#version 330 core
+layout(location=0) in vec2 aCorner;
+layout(location=1) in vec4 iPosSize;
+layout(location=2) in vec4 iColor;
+layout(location=3) in vec3 iStretch;
+uniform mat4 uViewProj; uniform vec3 uCamRight; uniform vec3 uCamUp; uniform vec3 uCamPos;
+out vec4 vColor; out vec2 vUv;
+void main() {
+  vec3 p = iPosSize.xyz;
+  float s = iPosSize.w;
+  vec3 w;
+  if (dot(iStretch, iStretch) > 0.0) {
+    vec3 axis = iStretch;
+    vec3 side = normalize(cross(axis, p - uCamPos)) * s;
+    w = p + axis * (aCorner.y * 0.5 + 0.5) + side * aCorner.x;
+  } else {
+    w = p + (uCamRight * aCorner.x + uCamUp * aCorner.y) * s;
+  }
+  vColor = iColor; vUv = aCorner;
+  gl_Position = uViewProj * vec4(w, 1.0);
+}
+)";
+
+const char* kParticleFs = R"(#version 330 core
+in vec4 vColor; in vec2 vUv;
+out vec4 oColor;
+void main() {
+  float r = length(vUv);
+  float a = 1.0 - smoothstep(0.55, 1.0, r);
+  oColor = vec4(vColor.rgb, vColor.a * a);
+}
+)";
+}  // namespace engine::shaders

@@ -1,0 +1,219 @@
+#include "platform/render/UiRenderer.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "platform/anim/Animator.h"
+#include "platform/core/World.h"
+#include "platform/render/Sprites.h"
+#include "platform/ui/Widgets.h"
+
+namespace engine {
+namespace {
+ImU32 toU32(const Vec4& c, float alpha) {
+  auto b = [](float v) { return int(clampf(v, 0, 1) * 255.f + 0.5f); };
+  return IM_COL32(b(c.r), b(c.g), b(c.b), b(c.a * alpha));
+}
+uint64_t keyOf(const Component& c) { return (uint64_t(c.handleId().serial) << 32) | c.handleId().index; }
+uint64_t keyOf(const SceneObject& o) { return (uint64_t(o.handleId().serial) << 32) | o.handleId().index; }
+bool inside(const Vec4& r, float x, float y) { return x >= r.x && x <= r.z && y >= r.y && y <= r.w; }
+}  // namespace
+
+Vec4 UiRenderer::toScreen(const Frame& f, const Vec2& mn, const Vec2& sz) const {
+  const float x0 = f.off.x + f.k * mn.x, x1 = f.off.x + f.k * (mn.x + sz.x);
+  const float yb = f.off.y + f.k * mn.y, yt = f.off.y + f.k * (mn.y + sz.y);
+  return {x0, float(winH_) - yt, x1, float(winH_) - yb};
+}
+
+float UiRenderer::animScale(SceneObject& o) {
+  auto* a = o.get<Animator>();
+  if (!a || !a->enabled()) return 1;
+  AnimSeen& s = anims_[keyOf(*a)];
+  const std::string st = a->state() + (a->getBool("unlock") ? "|u" : "");
+  if (s.state.empty()) {
+    s.state = st;
+    s.since = -10;  // no pop for what was already so when first seen
+  } else if (st != s.state) {
+    s.state = st;
+    s.since = time_;
+  }
+  const float t = time_ - s.since;
+  if (t < 0 || t > 0.45f) return 1;
+  return 1 + 0.3f * std::sin(3.14159f * t / 0.45f);
+}
+
+void UiRenderer::draw(World& world, const DrawList& list, ImDrawList& dl, int w, int h, float unscaledTime,
+                      const std::vector<const CameraView*>& overlayCams, const CameraHook& hook) {
+  time_ = unscaledTime;
+  winH_ = h;
+  hits_.clear();
+  rects_.clear();
+  scale_ = std::min(w / 1280.f, h / 720.f);
+
+  // World-space labels (places and names above the runners), under the screen UI.
+  const CameraView* main = nullptr;
+  for (const CameraView& c : list.cameras)
+    if (c.full()) main = &c;
+  if (main && fonts_.font()) {
+    const Mat4 vp = main->viewProj(float(w) / float(h));
+    for (const WorldLabel& l : list.labels) {
+      if (!l.text || l.text->text.empty() || !l.text->enabled()) continue;
+      const Vec4 clip = vp * Vec4(l.position, 1);
+      const float dist = glm::length(l.position - main->position);
+      if (clip.w < 0.3f || dist > 90) continue;
+      const Vec2 ndc = Vec2(clip) / clip.w;
+      if (std::fabs(ndc.x) > 1.2f || std::fabs(ndc.y) > 1.2f) continue;
+      const float px = std::max(9.f, l.text->fontSize * scale_ * clampf(14.f / dist, 0.4f, 1.1f));
+      const ImVec2 ts = fonts_.font()->CalcTextSizeA(px, FLT_MAX, 0, l.text->text.c_str());
+      const ImVec2 p((ndc.x * 0.5f + 0.5f) * w - ts.x * 0.5f, (0.5f - ndc.y * 0.5f) * h - ts.y * 0.5f);
+      const float fade = l.alpha * clampf((90 - dist) / 20, 0, 1);
+      dl.AddRectFilled(ImVec2(p.x - px * 0.3f, p.y - px * 0.05f), ImVec2(p.x + ts.x + px * 0.3f, p.y + ts.y + px * 0.05f),
+                       IM_COL32(10, 16, 30, int(110 * fade)), px * 0.5f);
+      dl.AddText(fonts_.font(), px, p, toU32(l.text->color, fade), l.text->text.c_str());
+      fonts_.noteShown(l.text->text);
+    }
+  }
+
+  // Top-level canvases by order, with the overlay cameras slotted in by depth.
+  std::vector<std::pair<int, SceneObject*>> canvases;
+  for (SceneObject* r : world.roots()) {
+    std::vector<SceneObject*> stack{r};
+    while (!stack.empty()) {
+      SceneObject* o = stack.back();
+      stack.pop_back();
+      if (!o->activeSelf() || o->isRemoving()) continue;
+      if (auto* c = o->get<Canvas>(); c && c->enabled()) {
+        canvases.push_back({c->order, o});
+        continue;
+      }
+      for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) stack.push_back(*it);
+    }
+  }
+  std::stable_sort(canvases.begin(), canvases.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  size_t cam = 0;
+  for (auto& [order, o] : canvases) {
+    while (cam < overlayCams.size() && overlayCams[cam]->depth < order) hook(*overlayCams[cam++]);
+    const Canvas* c = o->get<Canvas>();
+    const Vec2 ref(c->referenceSize.x > 1 ? c->referenceSize.x : 1280, c->referenceSize.y > 1 ? c->referenceSize.y : 720);
+    Frame f;
+    f.k = std::min(w / ref.x, h / ref.y);
+    f.min = Vec2(0);
+    f.size = Vec2(w / f.k, h / f.k);
+    visit(*o, f, dl);
+  }
+  while (cam < overlayCams.size()) hook(*overlayCams[cam++]);
+}
+
+void UiRenderer::visit(SceneObject& o, const Frame& parent, ImDrawList& dl) {
+  if (!o.activeSelf() || o.isRemoving()) return;
+  Frame f = parent;
+  if (auto* g = o.get<CanvasGroup>()) f.alpha *= clampf(g->alpha, 0, 1);
+  if (auto* r = o.get<UIRect>()) {
+    const Vec2 anchorPt = parent.min + Vec2(r->anchor) * parent.size;
+    const Vec2 pivotPt = anchorPt + Vec2(r->pos);
+    const float s = o.localScale().x * animScale(o);
+    if (std::fabs(s - 1) > 1e-4f) {  // scale about the pivot, for this object and its children
+      f.off = parent.off + parent.k * pivotPt * (1 - s);
+      f.k = parent.k * s;
+    }
+    f.size = Vec2(r->size);
+    f.min = pivotPt - Vec2(r->pivot) * f.size;
+  } else if (o.get<Animator>()) {
+    const float s = animScale(o);
+    if (s != 1) {
+      const Vec2 c = parent.min + parent.size * 0.5f;
+      f.off = parent.off + parent.k * c * (1 - s);
+      f.k = parent.k * s;
+    }
+  }
+  const Vec4 rect = toScreen(f, f.min, f.size);
+  rects_[keyOf(o)] = rect;
+  auto* img = o.get<Image>();
+  auto* btn = o.get<Button>();
+  if (img && img->enabled() && f.alpha > 0.001f) {
+    Vec4 col = img->color;
+    if (btn) {
+      const bool over = inside(rect, px_, py_);
+      if (!btn->interactable)
+        col *= Vec4(0.78f, 0.78f, 0.78f, 0.5f);
+      else if (over && pdown_)
+        col *= Vec4(0.78f, 0.78f, 0.78f, 1);
+      else if (over)
+        col *= Vec4(1.08f, 1.08f, 1.08f, 1);
+    }
+    Vec4 r = rect;
+    if (img->filled) r.z = r.x + (r.z - r.x) * img->shownFill();
+    const ImU32 c32 = toU32(col, f.alpha);
+    if (r.z - r.x > 0.5f) {
+      const bool sprite = !img->sprite.empty() &&
+                          drawSprite(dl, img->sprite, r.x, r.y, r.z, r.w, c32);
+      if (!sprite) {
+        const float corner = std::min(img->corner * f.k, std::min(r.z - r.x, r.w - r.y) * 0.5f);
+        if (btn && btn->interactable)  // a soft drop shadow lifts buttons off the panel
+          dl.AddRectFilled(ImVec2(r.x, r.y + 3 * f.k), ImVec2(r.z, r.w + 3 * f.k), IM_COL32(0, 0, 0, int(60 * f.alpha * col.a)), corner);
+        dl.AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.z, r.w), c32, corner);
+        if (btn) {  // a light top edge
+          const float hgt = std::min((r.w - r.y) * 0.45f, 40 * f.k);
+          dl.AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.z, r.y + hgt), IM_COL32(255, 255, 255, int(28 * f.alpha * col.a)),
+                           corner, ImDrawFlags_RoundCornersTop);
+        }
+      }
+    }
+    if (f.alpha * col.a > 0.01f) hits_.push_back({rect, o.ref()});
+  } else if (btn && f.alpha > 0.001f) {
+    hits_.push_back({rect, o.ref()});
+  }
+  if (auto* t = o.get<Text>(); t && t->enabled() && f.alpha > 0.001f) drawText(o, f, rect, dl);
+  for (size_t i = 0; i < o.childCount(); ++i) visit(*o.child(i), f, dl);
+}
+
+void UiRenderer::drawText(SceneObject& o, const Frame& f, const Vec4& r, ImDrawList& dl) {
+  const Text* t = o.get<Text>();
+  if (t->text.empty() || !fonts_.font()) return;
+  fonts_.noteShown(t->text);
+  ImFont* font = fonts_.font();
+  const float px = t->fontSize * f.k;
+  if (px < 1) return;
+  const float boxW = r.z - r.x;
+  ImVec2 ts = font->CalcTextSizeA(px, FLT_MAX, 0, t->text.c_str());
+  float wrap = 0;
+  if (ts.x > boxW && boxW > px * 2) {
+    wrap = boxW;
+    ts = font->CalcTextSizeA(px, FLT_MAX, wrap, t->text.c_str());
+  }
+  float x = r.x;
+  if (t->align == "center") x = (r.x + r.z - ts.x) * 0.5f;
+  else if (t->align == "right") x = r.z - ts.x;
+  const float y = (r.y + r.w - ts.y) * 0.5f;
+  const float a = f.alpha;
+  dl.AddText(font, px, ImVec2(x, y + px * 0.06f), IM_COL32(0, 0, 0, int(90 * a * t->color.a)), t->text.c_str(), nullptr, wrap);
+  dl.AddText(font, px, ImVec2(x, y), toU32(t->color, a), t->text.c_str(), nullptr, wrap);
+}
+
+Button* UiRenderer::buttonAt(float x, float y) const {
+  for (auto it = hits_.rbegin(); it != hits_.rend(); ++it) {
+    if (!inside(it->rect, x, y)) continue;
+    for (SceneObject* o = it->obj.get(); o; o = o->parent()) {
+      if (auto* b = o->get<Button>(); b && b->isLive()) return b;
+      if (o->get<Canvas>()) break;
+    }
+    return nullptr;  // the topmost picture under the point is no button: it takes the click
+  }
+  return nullptr;
+}
+
+bool UiRenderer::clickAt(float x, float y) {
+  Button* b = buttonAt(x, y);
+  return b && b->click();
+}
+
+bool UiRenderer::rectOf(const SceneObject& o, Vec4& out) const {
+  auto it = rects_.find(keyOf(o));
+  if (it == rects_.end()) return false;
+  out = it->second;
+  return true;
+}
+}  // namespace engine

@@ -1,0 +1,73 @@
+#pragma once
+// Draws the UI widgets with ImGui from their state: canvases scaled from their reference size
+// to the window, rectangles anchored to their parents, texts, images (tint, fill, picture or a
+// rounded rectangle), buttons (interactable, hover, press), canvas group alpha, world-space
+// labels projected from the main camera. Also answers which button a click lands on.
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Handle.h"
+#include "platform/core/Math.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/FontAtlas.h"
+
+struct ImDrawList;
+
+namespace engine {
+class World;
+class SceneObject;
+class Button;
+
+class UiRenderer {
+ public:
+  /// A camera drawn in the middle of the UI (the shop's figure camera): called after every
+  /// canvas whose order is <= `depth` and before the others.
+  using CameraHook = std::function<void(const CameraView&)>;
+
+  /// Lays out and draws every canvas into `dl` for a window of w x h pixels.
+  void draw(World& world, const DrawList& list, ImDrawList& dl, int w, int h, float unscaledTime,
+            const std::vector<const CameraView*>& overlayCameras, const CameraHook& hook);
+  /// The button under a window point (pixels, y down) from the last draw, or nullptr. A panel
+  /// drawn above a button hides it, as on the phone.
+  Button* buttonAt(float x, float y) const;
+  /// Clicks the button under the point; true if one took the click.
+  bool clickAt(float x, float y);
+  void setPointer(float x, float y, bool down) { px_ = x, py_ = y, pdown_ = down; }
+  FontAtlas& fonts() { return fonts_; }
+  /// Screen rectangle (x0, y0, x1, y1; pixels, y down) of an object from the last draw.
+  bool rectOf(const SceneObject& o, Vec4& out) const;
+  /// Reference-to-window scale of the last draw.
+  float scale() const { return scale_; }
+
+ private:
+  struct Frame {
+    Vec2 min, size;  // reference units, y up
+    Vec2 off{0};     // screen = off + k * ref (before the y flip)
+    float k = 1;
+    float alpha = 1;
+  };
+  struct Hit {
+    Vec4 rect;
+    ObjectRef obj;
+  };
+  void visit(SceneObject& o, const Frame& parent, ImDrawList& dl);
+  void drawText(SceneObject& o, const Frame& f, const Vec4& r, ImDrawList& dl);
+  float animScale(SceneObject& o);
+  Vec4 toScreen(const Frame& f, const Vec2& mn, const Vec2& sz) const;
+
+  FontAtlas fonts_;
+  std::vector<Hit> hits_;
+  std::unordered_map<uint64_t, Vec4> rects_;
+  struct AnimSeen {
+    std::string state;
+    float since = 0;
+  };
+  std::unordered_map<uint64_t, AnimSeen> anims_;
+  float time_ = 0, scale_ = 1;
+  int winH_ = 720;
+  float px_ = -1, py_ = -1;
+  bool pdown_ = false;
+};
+}  // namespace engine

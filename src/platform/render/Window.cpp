@@ -1,0 +1,84 @@
+#include "platform/render/Window.h"
+
+#include <SDL.h>
+
+#include "platform/render/Gl.h"
+
+namespace engine {
+
+Window::~Window() {
+  if (context_) SDL_GL_DeleteContext(context_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (sdlInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool Window::open(const WindowOptions& o) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error_ = std::string("no display available (") + SDL_GetError() + ")";
+    return false;
+  }
+  sdlInit_ = true;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
+  window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+  if (!window_) {
+    error_ = std::string("could not open a window (") + SDL_GetError() + ")";
+    return false;
+  }
+  context_ = SDL_GL_CreateContext(window_);
+  if (!context_) {
+    error_ = std::string("no OpenGL 3.3 core context (") + SDL_GetError() + ")";
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    return false;
+  }
+  SDL_GL_MakeCurrent(window_, context_);
+  SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+  const GLubyte* version = glGetString(GL_VERSION);
+  if (!version) {
+    error_ = "the OpenGL context does not answer";
+    return false;
+  }
+  return true;
+}
+
+int Window::width() const {
+  int w = 0, h = 0;
+  if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+  return w;
+}
+int Window::height() const {
+  int w = 0, h = 0;
+  if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+  return h;
+}
+
+void Window::toggleFullscreen() {
+  if (!window_) return;
+  fullscreen_ = !fullscreen_;
+  SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void Window::swap() {
+  if (window_) SDL_GL_SwapWindow(window_);
+}
+
+void Window::pollEvents(const std::function<void(const SDL_Event&)>& fn) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) fn(e);
+}
+
+std::string Window::glRenderer() const {
+  const GLubyte* r = glGetString(GL_RENDERER);
+  const GLubyte* v = glGetString(GL_VERSION);
+  return std::string(r ? reinterpret_cast<const char*>(r) : "?") + ", " + (v ? reinterpret_cast<const char*>(v) : "?");
+}
+}  // namespace engine
