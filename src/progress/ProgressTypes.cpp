@@ -1,10 +1,12 @@
 #include "GameTypes.h"
 #include "platform/core/Reflection.h"
 #include "progress/LevelCompleteShopManager.h"
+#include "progress/ShopManager.h"
 
 namespace game {
 // Component types of src/progress/ register here.
 void registerProgressTypes() {
   engine::registerType<LevelCompleteShopManager>("LevelCompleteShopManager");
+  engine::registerType<ShopManager>("ShopManager");
 }
 }  // namespace game
