@@ -140,6 +140,14 @@ void LevelCompleteShopManager::SelectButton(int num) {
     log("no chest button " + std::to_string(num) + "; the tap is ignored");
     return;
   }
+  // The button stays tappable until the reveal; a second tap on the same chest in that time
+  // would pay (or unlock) twice.
+  if (opened_.size() < Buttons.size()) opened_.resize(Buttons.size(), false);
+  if (opened_[size_t(num)]) {
+    log("chest " + std::to_string(num) + " is already open; the tap is ignored");
+    return;
+  }
+  opened_[size_t(num)] = true;
   if (num == characterNum && skin) {
     invoke("OnCH", 0.5f);
     prefkeys::BestR.set(prefkeys::BestR.get(0.f) + 1.f);

@@ -126,5 +126,7 @@ class LevelCompleteShopManager : public engine::Component {
   /// The sprite of `trais[k]`; false (with a log line) when there is no such icon.
   bool trailIcon(int k, std::string& sprite) const;
   int lastChest() const;
+  /// Chests opened this visit, by index.
+  std::vector<bool> opened_;
 };
 }  // namespace game

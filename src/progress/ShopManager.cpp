@@ -38,6 +38,7 @@ void removeFirstChild(engine::SceneObject* hand) {
       return;
     }
 }
+
 /// A saved index outside its list counts as 0, reported once per list.
 int clampSaved(int saved, size_t size, const char* key, bool& reported) {
   if (saved >= 0 && size_t(saved) < size) return saved;
@@ -48,7 +49,6 @@ int clampSaved(int saved, size_t size, const char* key, bool& reported) {
   }
   return 0;
 }
-
 }  // namespace
 
 int ShopManager::selectedIndex() {

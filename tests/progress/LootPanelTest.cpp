@@ -250,6 +250,22 @@ TEST_F(LootPanel, CoinRevealRepeatsOnlyWhileTheCoinGroupIsInvisible) {
   }
 }
 
+TEST_F(LootPanel, AChestOpensOnceEvenWhileItsButtonIsStillTappable) {
+  pk::Coins.set(0);
+  build();
+  loot->GetMyLoot();
+  const int coin = coinChest();
+  const int amount = std::stoi(label(coin));
+  loot->SelectButton(coin);
+  loot->SelectButton(coin);
+  loot->SelectButton(loot->characterNum);
+  loot->SelectButton(loot->characterNum);
+  EXPECT_EQ(pk::Coins.get(0), amount);
+  EXPECT_EQ(pk::UnlockedCH.get(0), 1);
+  EXPECT_EQ(pk::BestR.get(0.f), 1.f);
+  EXPECT_EQ(loot->KeysLeft, 1);
+}
+
 TEST_F(LootPanel, KeysGoOutInOrderAndTheFourthTapIsIgnored) {
   build();
   loot->GetMyLoot();
