@@ -68,7 +68,7 @@ bool perform(SimAction& a, engine::World& w, json& dumps) {
     } else {
       try {
         engine::callMethod(*target, a.method, a.args);
-      } catch (const engine::FieldError& e) {
+      } catch (const std::exception& e) {
         engine::Log::write(std::string("sim: call failed: ") + e.what());
       }
     }

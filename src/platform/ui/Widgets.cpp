@@ -75,7 +75,12 @@ bool Button::click() {
       Log::write("ui: '" + target->name() + "' has no " + b.component);
       continue;
     }
-    callMethod(*comp, b.method, b.args);
+    // A failing handler (a host call, say) must not take the press handling down with it.
+    try {
+      callMethod(*comp, b.method, b.args);
+    } catch (const std::exception& e) {
+      Log::write("ui: " + b.component + "." + b.method + " failed: " + e.what());
+    }
   }
   return true;
 }
