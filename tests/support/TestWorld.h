@@ -22,6 +22,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/core/SceneLoader.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Template.h"
 #include "platform/core/World.h"
@@ -181,6 +182,10 @@ class TestWorld {
   engine::ParticleEffect& effect(const std::string& name) {
     return world_->createObject(name).add<engine::ParticleEffect>();
   }
+
+  /// Builds objects (and templates) from scene JSON, as a scene file would
+  /// ({"templates": {...}, "objects": [...]}). Throws engine::SceneError on a fault.
+  void loadScene(const json& scene) { engine::SceneLoader(*world_).loadSceneJson(scene.dump(), "test-scene"); }
 
   // --- templates ------------------------------------------------------------------------
   engine::TemplateRef addTemplate(const std::string& name, const json& node) {
