@@ -362,3 +362,42 @@ TEST(PlayerStep, AfterASideKillTheWallRunTestsMeasureFromTheSpawnPoint) {
   }
 }
 }  // namespace
+
+namespace {
+// Exactly on a bound: the rays report hit points to float precision on these boxes.
+TEST(PlayerStep, ExactBoundsOnTheCourse) {
+  {
+    PlayerOnRoof f;
+    f.tw.wall(1, 5);  // exactly 1 ahead
+    f.step();
+    EXPECT_FALSE(f.p().JumpCheckForward) << "wall exactly 1 ahead";
+  }
+  {
+    PlayerOnRoof f;
+    f.tw.wall(3, 5);
+    f.step();
+    EXPECT_FALSE(f.p().JumpCheckForward) << "wall exactly 3 ahead";
+  }
+  {
+    PlayerOnRoof f;
+    f.tw.wall(0.6f, 5);
+    f.step();
+    EXPECT_FALSE(f.p().ClimbCheck) << "wall exactly 0.6 ahead";
+  }
+  {
+    TestWorld tw;
+    tw.roof(-20, 20, -5);
+    tw.sideWall(true, 1, -20, 20);
+    RunnerSpec s;
+    s.speed = kSpeed;
+    auto r = tw.placeRunner<Player>(s);
+    tw.begin();
+    r.runner->fixedUpdate();
+    EXPECT_FALSE(r.runner->Right) << "wall exactly 1 beside: no start";
+    r.runner->Right = true;
+    r.runner->LeftRight = true;
+    r.runner->fixedUpdate();
+    EXPECT_TRUE(r.runner->Right) << "wall exactly 1 beside: no end";
+  }
+}
+}  // namespace
