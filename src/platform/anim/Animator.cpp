@@ -79,7 +79,9 @@ bool Animator::holds(const std::string& c) const {
   for (const char* op : {"==", ">", "<"}) {
     auto pos = c.find(op);
     if (pos == std::string::npos) continue;
-    const float v = getFloat(c.substr(0, pos));
+    // "StateTime" is the time spent in the current state (an exit time for one-shot states).
+    const std::string name = c.substr(0, pos);
+    const float v = name == "StateTime" ? stateTime_ : getFloat(name);
     const float x = std::strtof(c.c_str() + pos + std::string(op).size(), nullptr);
     if (op[0] == '=') return v == x;
     return op[0] == '>' ? v > x : v < x;

@@ -13,7 +13,7 @@ namespace engine {
 
 /// One transition of the state machine: from `from` ("*" = any state) to `to` when every
 /// condition holds. Conditions: "Param" (bool true / trigger fired), "!Param" (bool false),
-/// "Param>x", "Param<x", "Param==x" (floats).
+/// "Param>x", "Param<x", "Param==x" (floats); "StateTime>x": seconds spent in the current state.
 struct AnimTransition {
   std::string from;
   std::string to;

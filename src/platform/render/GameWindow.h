@@ -55,7 +55,6 @@ class GameWindow {
  private:
   void drawOverlays(float w, float h);
   void rebuildFontIfNeeded(World& w);
-  static void cameraCallback(const void* parentList, const void* cmd);
 
   Window window_;
   std::unique_ptr<SceneRenderer> scene_;

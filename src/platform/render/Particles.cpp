@@ -100,7 +100,7 @@ void ParticleSimulator::spawn(Pool& pool, int n) {
         q.life = std::max(1.2f, pool.duration);
         q.size = 0.12f + 0.06f * rnd(s);
         q.color = hue(rnd(s)) * 0.85f + pool.color * 0.15f;
-        q.color.a = 1;
+        q.color.w = 1;
         break;
       default:  // burst
         q.pos = pool.pos + Vec3(0, 0.4f, 0);
@@ -146,23 +146,23 @@ void ParticleSimulator::step(float dt, bool clockRunning, std::vector<Particle>&
       switch (q.kind) {
         case Dust:
           o.size = q.size * (1 + 2.f * k);
-          o.color.a *= 0.55f * (1 - k);
+          o.color.w *= 0.55f * (1 - k);
           break;
         case Lines:
           o.size = q.size;
           o.stretch = glm::normalize(q.vel) * 1.6f;
-          o.color.a *= 0.7f * std::sin(3.14159f * k);
+          o.color.w *= 0.7f * std::sin(3.14159f * k);
           break;
         case Sparkle:
           o.size = q.size * std::sin(3.14159f * k) * (0.7f + 0.3f * std::sin(q.age * 30 + q.spin * 6));
           break;
         case Confetti:
           o.size = q.size * (0.6f + 0.4f * std::fabs(std::sin(q.age * 9 + q.spin * 6)));
-          o.color.a *= std::min(1.f, (1 - k) * 4);
+          o.color.w *= std::min(1.f, (1 - k) * 4);
           break;
         default:
           o.size = q.size * (1 - 0.5f * k);
-          o.color.a *= 1 - k * k;
+          o.color.w *= 1 - k * k;
           break;
       }
       out.push_back(o);

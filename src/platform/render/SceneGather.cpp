@@ -179,7 +179,7 @@ void SceneGather::addShape(SceneObject& o, const Mat4& m, Ctx& c) {
     Instance in;
     in.color = s->color;
     in.extra = Vec4(clampf(s->emissive, 0, 1), 0, 0, 0);
-    auto& bucket = s->color.a < 0.99f ? c.out->transparent : c.out->opaque;
+    auto& bucket = s->color.w < 0.99f ? c.out->transparent : c.out->opaque;
     const Vec3 sz = s->size;
     if (s->mesh == "sphere") {
       in.model = scaled(m, s->center, Vec3(sz.x));
@@ -219,7 +219,7 @@ void SceneGather::addColliders(SceneObject& o, const Mat4& m, Ctx& c) {
       Instance in;
       in.model = glm::translate(Mat4(1), top) * glm::scale(Mat4(1), Vec3(1200, 1, 1200));
       in.color = c.out->env.fogColor;
-      in.color.a = 0.92f;
+      in.color.w = 0.92f;
       in.extra = Vec4(0.5f, float(Pattern::Fog), 0, 0);
       c.out->transparent[int(MeshId::Plane)].push_back(in);
       c.out->haveFogPlane = true;
@@ -231,7 +231,7 @@ void SceneGather::addColliders(SceneObject& o, const Mat4& m, Ctx& c) {
     Instance in;
     in.color = color;
     in.extra = Vec4(o.layer() == 11 || o.name() == "billboard_mesh" ? 0.45f : 0.f, float(pat), 0, 0);
-    auto& bucket = color.a < 0.99f ? c.out->transparent : c.out->opaque;
+    auto& bucket = color.w < 0.99f ? c.out->transparent : c.out->opaque;
     if (auto* b = dynamic_cast<BoxCollider*>(col)) {
       in.model = scaled(m, col->center, b->size);
       bucket[int(MeshId::Box)].push_back(in);

@@ -153,7 +153,7 @@ void SceneRenderer::drawCamera(const DrawList& l, const CameraView& v, int x, in
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++drawCalls_;
   } else {
-    glClearColor(v.clearColor.r, v.clearColor.g, v.clearColor.b, 1);
+    glClearColor(v.clearColor.x, v.clearColor.y, v.clearColor.z, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
 
@@ -186,8 +186,8 @@ void SceneRenderer::drawCamera(const DrawList& l, const CameraView& v, int x, in
     particleScratch_.clear();
     particleScratch_.reserve(l.particles.size() * 11);
     for (const Particle& p : l.particles)
-      particleScratch_.insert(particleScratch_.end(), {p.pos.x, p.pos.y, p.pos.z, p.size, p.color.r, p.color.g,
-                                                       p.color.b, p.color.a, p.stretch.x, p.stretch.y, p.stretch.z});
+      particleScratch_.insert(particleScratch_.end(), {p.pos.x, p.pos.y, p.pos.z, p.size, p.color.x, p.color.y,
+                                                       p.color.z, p.color.w, p.stretch.x, p.stretch.y, p.stretch.z});
     particle_.use();
     particle_.set("uViewProj", vp);
     particle_.set("uCamRight", v.rotation * Vec3(1, 0, 0));

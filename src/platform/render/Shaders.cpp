@@ -37,7 +37,7 @@ float noise(vec2 p) {
 void main() {
   vec3 n = normalize(vNormal);
   vec3 base = vColor.rgb;
-  float alpha = vColor.a;
+  float alpha = vColor.w;
   int pattern = int(vExtra.y + 0.5);
   float emissive = vExtra.x;
   if (pattern == 2) {  // the fog below the roofs: slow drifting clouds
@@ -122,7 +122,7 @@ in vec3 vWorld; in vec3 vNormal; in vec4 vColor; in vec4 vExtra; in vec3 vLocal;
 out vec4 oColor;
 void main() {
   float r = length(vLocal.xz) * 2.0;
-  oColor = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep(0.35, 1.0, r)));
+  oColor = vec4(vColor.rgb, vColor.w * (1.0 - smoothstep(0.35, 1.0, r)));
 }
 )";
 
@@ -155,7 +155,7 @@ out vec4 oColor;
 void main() {
   float r = length(vUv);
   float a = 1.0 - smoothstep(0.55, 1.0, r);
-  oColor = vec4(vColor.rgb, vColor.a * a);
+  oColor = vec4(vColor.rgb, vColor.w * a);
 }
 )";
 }  // namespace engine::shaders

@@ -15,7 +15,7 @@ namespace engine {
 namespace {
 ImU32 toU32(const Vec4& c, float alpha) {
   auto b = [](float v) { return int(clampf(v, 0, 1) * 255.f + 0.5f); };
-  return IM_COL32(b(c.r), b(c.g), b(c.b), b(c.a * alpha));
+  return IM_COL32(b(c.x), b(c.y), b(c.z), b(c.w * alpha));
 }
 uint64_t keyOf(const Component& c) { return (uint64_t(c.handleId().serial) << 32) | c.handleId().index; }
 uint64_t keyOf(const SceneObject& o) { return (uint64_t(o.handleId().serial) << 32) | o.handleId().index; }
@@ -153,16 +153,16 @@ void UiRenderer::visit(SceneObject& o, const Frame& parent, ImDrawList& dl) {
       if (!sprite) {
         const float corner = std::min(img->corner * f.k, std::min(r.z - r.x, r.w - r.y) * 0.5f);
         if (btn && btn->interactable)  // a soft drop shadow lifts buttons off the panel
-          dl.AddRectFilled(ImVec2(r.x, r.y + 3 * f.k), ImVec2(r.z, r.w + 3 * f.k), IM_COL32(0, 0, 0, int(60 * f.alpha * col.a)), corner);
+          dl.AddRectFilled(ImVec2(r.x, r.y + 3 * f.k), ImVec2(r.z, r.w + 3 * f.k), IM_COL32(0, 0, 0, int(60 * f.alpha * col.w)), corner);
         dl.AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.z, r.w), c32, corner);
         if (btn) {  // a light top edge
           const float hgt = std::min((r.w - r.y) * 0.45f, 40 * f.k);
-          dl.AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.z, r.y + hgt), IM_COL32(255, 255, 255, int(28 * f.alpha * col.a)),
+          dl.AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.z, r.y + hgt), IM_COL32(255, 255, 255, int(28 * f.alpha * col.w)),
                            corner, ImDrawFlags_RoundCornersTop);
         }
       }
     }
-    if (f.alpha * col.a > 0.01f) hits_.push_back({rect, o.ref()});
+    if (f.alpha * col.w > 0.01f) hits_.push_back({rect, o.ref()});
   } else if (btn && f.alpha > 0.001f) {
     hits_.push_back({rect, o.ref()});
   }
@@ -189,7 +189,7 @@ void UiRenderer::drawText(SceneObject& o, const Frame& f, const Vec4& r, ImDrawL
   else if (t->align == "right") x = r.z - ts.x;
   const float y = (r.y + r.w - ts.y) * 0.5f;
   const float a = f.alpha;
-  dl.AddText(font, px, ImVec2(x, y + px * 0.06f), IM_COL32(0, 0, 0, int(90 * a * t->color.a)), t->text.c_str(), nullptr, wrap);
+  dl.AddText(font, px, ImVec2(x, y + px * 0.06f), IM_COL32(0, 0, 0, int(90 * a * t->color.w)), t->text.c_str(), nullptr, wrap);
   dl.AddText(font, px, ImVec2(x, y), toU32(t->color, a), t->text.c_str(), nullptr, wrap);
 }
 

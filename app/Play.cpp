@@ -1,0 +1,160 @@
+// `rooftop play`: the game in a window. The frame loop: input, one world frame, draw, show.
+#include "Play.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "GameApp.h"
+#include "platform/core/Dump.h"
+#include "platform/core/Log.h"
+#include "platform/host/AdBridge.h"
+#include "platform/host/HostBridge.h"
+#include "platform/host/StandInAdBridge.h"
+#include "platform/host/StandInHost.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/render/GameWindow.h"
+#include "platform/ui/Widgets.h"
+
+namespace game {
+namespace {
+const char* kUsage =
+    "usage: rooftop [play] [--width W] [--height H] [--fullscreen] [--prefs FILE | --memory-prefs]\n"
+    "                      [--scene-file FILE] [--content DIR] [--seed S]\n"
+    "                      [--frames N] [--fixed-fps F] [--screenshot FILE]\n"
+    "                      [--shot FRAME:FILE]... [--press FRAME:PATH]... [--state-file FILE]\n"
+    "The game in a window. Left/right or A/D steer, Enter or Space starts, Escape closes the shop\n"
+    "or quits, F11 toggles fullscreen.\n"
+    "  --frames N          quit after N frames (with --screenshot: the last one is saved)\n"
+    "  --fixed-fps F       every frame lasts exactly 1/F s of game time (default with --frames: 60)\n"
+    "  --shot FRAME:FILE   save a PNG of that frame\n"
+    "  --press FRAME:PATH  press the button at this object path before that frame\n"
+    "  --state-file FILE   write the game state (JSON) there about twice a second, and at the end\n"
+    "Without a display, `rooftop sim` runs the game headless.\n";
+
+bool splitAt(const std::string& s, long& frame, std::string& rest) {
+  const auto c = s.find(':');
+  if (c == std::string::npos) return false;
+  char* end = nullptr;
+  frame = std::strtol(s.c_str(), &end, 10);
+  if (end != s.c_str() + c || frame < 0) return false;
+  rest = s.substr(c + 1);
+  return !rest.empty();
+}
+
+void writeState(engine::World& w, const std::string& path) {
+  nlohmann::json s = engine::dumpWorld(w);
+  s["prefs"] = engine::prefs().dump();
+  s["log"] = engine::Log::tail();
+  s["timeScale"] = w.clock().timeScale();
+  const std::string tmp = path + ".tmp";
+  {
+    std::ofstream f(tmp);
+    f << s.dump();
+  }
+  std::filesystem::rename(tmp, path);
+}
+}  // namespace
+
+int runPlay(int argc, char** argv) {
+  GameOptions opts;
+  engine::WindowOptions win;
+  long frames = -1;
+  float fixedFps = 0;
+  bool fullscreen = false;
+  std::string screenshot, stateFile;
+  std::multimap<long, std::string> shots, presses;
+  for (int i = 0; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto next = [&]() -> const char* {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "rooftop: %s needs a value\n%s", a.c_str(), kUsage);
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    long f;
+    std::string rest;
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (a == "--width") win.width = std::atoi(next());
+    else if (a == "--height") win.height = std::atoi(next());
+    else if (a == "--fullscreen") fullscreen = true;
+    else if (a == "--prefs") opts.prefsPath = next();
+    else if (a == "--memory-prefs") opts.memoryPrefs = true;
+    else if (a == "--scene-file") opts.sceneFile = next();
+    else if (a == "--content") opts.contentDir = next();
+    else if (a == "--seed") opts.seed = std::strtoull(next(), nullptr, 10);
+    else if (a == "--frames") frames = std::atol(next());
+    else if (a == "--fixed-fps") fixedFps = float(std::atof(next()));
+    else if (a == "--screenshot") screenshot = next();
+    else if (a == "--state-file") stateFile = next();
+    else if ((a == "--shot" || a == "--press") && splitAt(next(), f, rest))
+      (a == "--shot" ? shots : presses).emplace(f, rest);
+    else {
+      std::fprintf(stderr, "rooftop: unknown or malformed option '%s'\n%s", a.c_str(), kUsage);
+      return 2;
+    }
+  }
+  if (win.width < 160 || win.height < 120) {
+    std::fprintf(stderr, "rooftop: the window must be at least 160x120\n");
+    return 2;
+  }
+  if (frames > 0 && fixedFps <= 0) fixedFps = 60;
+  if (!screenshot.empty() && frames > 0) shots.emplace(frames - 1, screenshot);
+
+  engine::GameWindow window;
+  if (!window.open(win)) {
+    std::fprintf(stderr,
+                 "rooftop: cannot open the game window: %s.\n"
+                 "Run the game without a window with `rooftop sim` (see `rooftop sim --help`).\n",
+                 window.error().c_str());
+    return 1;
+  }
+  if (fullscreen) window.window().toggleFullscreen();
+
+  engine::HostBridge::install(std::make_unique<engine::StandInHost>(engine::StandInHost::Mode::Window));
+  engine::AdBridge::install(std::make_unique<engine::StandInAdBridge>());
+  GameApp app(opts);
+  if (!app.loadScene(0)) {
+    std::fprintf(stderr, "rooftop: the race scene could not be loaded (see the log line above)\n");
+    return 1;
+  }
+  engine::World& w = app.world();
+
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  double sinceState = 0;
+  for (long frame = 0; frames < 0 || frame < frames; ++frame) {
+    if (!window.handleEvents(w)) break;
+    for (auto [it, end] = presses.equal_range(frame); it != end; ++it) {
+      engine::SceneObject* o = w.findPath(it->second);
+      auto* b = o ? o->get<engine::Button>() : nullptr;
+      if (!b || !b->click()) engine::Log::write("play: the button '" + it->second + "' did not take the press");
+    }
+    const auto now = Clock::now();
+    float dt = std::chrono::duration<float>(now - last).count();
+    last = now;
+    if (fixedFps > 0) dt = 1.f / fixedFps;
+    dt = std::min(dt, 0.1f);  // a stall (window drag, breakpoint) is not a leap in the race
+    app.frame(dt);
+    window.render(w, dt);
+    for (auto [it, end] = shots.equal_range(frame); it != end; ++it) window.screenshot(it->second);
+    window.present();
+    sinceState += dt;
+    if (!stateFile.empty() && sinceState >= 0.5) {
+      sinceState = 0;
+      writeState(w, stateFile);
+    }
+  }
+  if (!stateFile.empty()) writeState(w, stateFile);
+  return 0;
+}
+}  // namespace game

@@ -1,0 +1,296 @@
+#include "platform/render/GameWindow.h"
+
+#include <SDL.h>
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <stb_image_write.h>
+
+#include <chrono>
+#include <cmath>
+
+#include "platform/core/Input.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/host/StandInAdBridge.h"
+#include "platform/host/StandInHost.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/Gl.h"
+#include "platform/render/SceneGather.h"
+#include "platform/render/SceneRenderer.h"
+#include "platform/render/UiRenderer.h"
+#include "platform/ui/Widgets.h"
+
+namespace engine {
+namespace {
+using SteadyClock = std::chrono::steady_clock;
+double msSince(SteadyClock::time_point t) { return std::chrono::duration<double, std::milli>(SteadyClock::now() - t).count(); }
+
+struct HookCtx {
+  SceneRenderer* renderer;
+  const DrawList* list;
+  const CameraView* view;
+  int w, h;
+  float time;
+};
+std::vector<HookCtx> g_hooks;  // alive until the frame's draw data is rendered
+
+void drawHook(const ImDrawList*, const ImDrawCmd* cmd) {
+  const HookCtx& c = g_hooks[reinterpret_cast<size_t>(cmd->UserCallbackData)];
+  int x, y, w, h;
+  SceneRenderer::cameraRect(*c.view, c.w, c.h, x, y, w, h);
+  c.renderer->drawCamera(*c.list, *c.view, x, y, w, h, c.time);
+}
+
+bool keyFor(SDL_Keycode k, Key& out) {
+  switch (k) {
+    case SDLK_LEFT: out = Key::Left; return true;
+    case SDLK_RIGHT: out = Key::Right; return true;
+    case SDLK_UP: out = Key::Up; return true;
+    case SDLK_DOWN: out = Key::Down; return true;
+    case SDLK_a: out = Key::A; return true;
+    case SDLK_d: out = Key::D; return true;
+    case SDLK_w: out = Key::W; return true;
+    case SDLK_s: out = Key::S; return true;
+    case SDLK_RETURN: case SDLK_KP_ENTER: out = Key::Enter; return true;
+    case SDLK_SPACE: out = Key::Space; return true;
+    case SDLK_ESCAPE: out = Key::Escape; return true;
+    case SDLK_F11: out = Key::F11; return true;
+    default: return false;
+  }
+}
+}  // namespace
+
+GameWindow::GameWindow()
+    : scene_(std::make_unique<SceneRenderer>()),
+      gather_(std::make_unique<SceneGather>()),
+      list_(std::make_unique<DrawList>()),
+      ui_(std::make_unique<UiRenderer>()) {}
+
+GameWindow::~GameWindow() {
+  if (imgui_) {
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui::DestroyContext();
+  }
+  scene_.reset();  // GL objects go before the context
+}
+
+bool GameWindow::open(const WindowOptions& o) {
+  if (!window_.open(o)) {
+    error_ = window_.error();
+    return false;
+  }
+  if (!scene_->init()) {
+    error_ = "the renderer could not start: " + scene_->error();
+    return false;
+  }
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.LogFilename = nullptr;
+  if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
+    error_ = "the UI could not start on this OpenGL";
+    ImGui::DestroyContext();
+    return false;
+  }
+  imgui_ = true;
+  Log::write("render: " + window_.glRenderer());
+  return true;
+}
+
+size_t GameWindow::lastInstanceCount() const { return list_->instanceCount(); }
+
+void GameWindow::rebuildFontIfNeeded(World& w) {
+  FontAtlas& f = ui_->fonts();
+  // A new scene (or many new objects) may bring new words: gather them, at most once a second.
+  if (w.objectCount() != scannedObjects_ && time_ - lastScan_ > 1.0) {
+    scannedObjects_ = w.objectCount();
+    lastScan_ = time_;
+    f.wantScene(w);
+  }
+  if (!f.needsRebuild()) return;
+  const auto t0 = SteadyClock::now();
+  f.build(FontAtlas::defaultFontPath(), 48);
+  ImGui_ImplOpenGL3_DestroyFontsTexture();
+  ImGui_ImplOpenGL3_CreateFontsTexture();
+  if (std::getenv("ROOFTOP_RENDER_VERBOSE"))
+    Log::write("render: font atlas of " + std::to_string(f.glyphCount()) + " glyphs in " + std::to_string(int(msSince(t0))) + " ms");
+}
+
+bool GameWindow::pressNamed(World& w, const char* name) {
+  SceneObject* o = w.find(name);
+  if (!o) return false;
+  Button* b = o->get<Button>();
+  return b && b->isLive() && b->click();
+}
+
+bool GameWindow::clickAt(World& w, float x, float y) {
+  if (modal_) {
+    for (const OverlayButton& b : overlayButtons_)
+      if (x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1) {
+        if (auto* ads = StandInAdBridge::installed()) ads->resolve(b.watch);
+        Log::write(std::string("render: rewarded placeholder ") + (b.watch ? "watch" : "close"));
+        return true;
+      }
+    return false;  // the modal placeholder takes every click
+  }
+  if (auto* host = StandInHost::installed(); host && host->interstitialShowing()) return false;
+  return ui_->clickAt(x, y);
+}
+
+bool GameWindow::handleEvents(World& w) {
+  bool running = true;
+  // Window pixels vs. drawable pixels (high-DPI screens).
+  int ww = 1, wh = 1;
+  SDL_GetWindowSize(window_.sdl(), &ww, &wh);
+  const float sx = float(window_.width()) / std::max(1, ww), sy = float(window_.height()) / std::max(1, wh);
+  window_.pollEvents([&](const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_QUIT: running = false; break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        Key k;
+        if (!keyFor(e.key.keysym.sym, k)) break;
+        const bool down = e.type == SDL_KEYDOWN;
+        Input::setHeld(k, down);
+        if (!down || e.key.repeat) break;
+        if (k == Key::F11) window_.toggleFullscreen();
+        if (k == Key::Enter || k == Key::Space) pressNamed(w, "PlayButton");
+        if (k == Key::Escape) {
+          if (modal_) {
+            if (auto* ads = StandInAdBridge::installed()) ads->resolve(false);
+          } else if (!pressNamed(w, "ShopCloseButton")) {
+            running = false;
+          }
+        }
+        break;
+      }
+      case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID) ui_->setPointer(e.motion.x * sx, e.motion.y * sy, e.motion.state != 0);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+          ui_->setPointer(e.button.x * sx, e.button.y * sy, true);
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+          ui_->setPointer(e.button.x * sx, e.button.y * sy, false);
+          clickAt(w, e.button.x * sx, e.button.y * sy);
+        }
+        break;
+      case SDL_FINGERDOWN:
+        ui_->setPointer(e.tfinger.x * window_.width(), e.tfinger.y * window_.height(), true);
+        break;
+      case SDL_FINGERUP:
+        ui_->setPointer(-1, -1, false);
+        clickAt(w, e.tfinger.x * window_.width(), e.tfinger.y * window_.height());
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Input::releaseAll();
+        break;
+      default: break;
+    }
+  });
+  return running;
+}
+
+void GameWindow::render(World& w, float realDt) {
+  time_ += realDt;
+  const int W = std::max(1, window_.width()), H = std::max(1, window_.height());
+  auto t0 = SteadyClock::now();
+  gather_->gather(w, realDt, *list_);
+  times_.gatherMs = msSince(t0);
+
+  t0 = SteadyClock::now();
+  rebuildFontIfNeeded(w);
+  glViewport(0, 0, W, H);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(list_->env.skyHorizon.x, list_->env.skyHorizon.y, list_->env.skyHorizon.z, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  std::vector<const CameraView*> overlays;
+  for (const CameraView& c : list_->cameras) {
+    if (c.full())
+      scene_->drawCamera(*list_, c, 0, 0, W, H, float(time_));
+    else
+      overlays.push_back(&c);
+  }
+
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = ImVec2(float(W), float(H));
+  io.DeltaTime = realDt > 0 ? realDt : 1.f / 60;
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui::NewFrame();
+  ImDrawList& dl = *ImGui::GetBackgroundDrawList();
+  g_hooks.clear();
+  ui_->draw(w, *list_, dl, W, H, float(time_), overlays, [&](const CameraView& v) {
+    g_hooks.push_back({scene_.get(), list_.get(), &v, W, H, float(time_)});
+    dl.AddCallback(drawHook, reinterpret_cast<void*>(g_hooks.size() - 1));
+    dl.AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+  });
+  drawOverlays(float(W), float(H));
+  ImGui::Render();
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  times_.submitMs = msSince(t0);
+}
+
+void GameWindow::drawOverlays(float W, float H) {
+  ImDrawList& fg = *ImGui::GetForegroundDrawList();
+  ImFont* font = ui_->fonts().font();
+  const float k = std::min(W / 1280.f, H / 720.f);
+  overlayButtons_.clear();
+  modal_ = false;
+  auto centered = [&](const char* s, float size, float y, ImU32 col) {
+    if (!font) return;
+    const ImVec2 ts = font->CalcTextSizeA(size, 1e9f, 0, s);
+    fg.AddText(font, size, ImVec2((W - ts.x) * 0.5f, y - ts.y * 0.5f), col, s);
+  };
+  if (auto* ads = StandInAdBridge::installed(); ads && ads->pending()) {
+    modal_ = true;
+    fg.AddRectFilled(ImVec2(0, 0), ImVec2(W, H), IM_COL32(8, 12, 24, 200));
+    const float pw = 560 * k, ph = 320 * k, x0 = (W - pw) * 0.5f, y0 = (H - ph) * 0.5f;
+    fg.AddRectFilled(ImVec2(x0, y0), ImVec2(x0 + pw, y0 + ph), IM_COL32(34, 44, 70, 255), 24 * k);
+    fg.AddRect(ImVec2(x0, y0), ImVec2(x0 + pw, y0 + ph), IM_COL32(120, 160, 255, 200), 24 * k, 0, 3 * k);
+    centered("rewarded", 44 * k, y0 + 70 * k, IM_COL32(255, 255, 255, 255));
+    centered(("reward type " + std::to_string(*ads->pending())).c_str(), 26 * k, y0 + 130 * k, IM_COL32(180, 200, 240, 255));
+    const float bw = 200 * k, bh = 70 * k, by = y0 + ph - bh - 36 * k;
+    const OverlayButton watch{x0 + 50 * k, by, x0 + 50 * k + bw, by + bh, true};
+    const OverlayButton close{x0 + pw - 50 * k - bw, by, x0 + pw - 50 * k, by + bh, false};
+    for (const OverlayButton& b : {watch, close}) {
+      fg.AddRectFilled(ImVec2(b.x0, b.y0), ImVec2(b.x1, b.y1), b.watch ? IM_COL32(60, 200, 110, 255) : IM_COL32(200, 80, 80, 255), 16 * k);
+      if (font) {
+        const char* s = b.watch ? "watch" : "close";
+        const ImVec2 ts = font->CalcTextSizeA(32 * k, 1e9f, 0, s);
+        fg.AddText(font, 32 * k, ImVec2((b.x0 + b.x1 - ts.x) * 0.5f, (b.y0 + b.y1 - ts.y) * 0.5f), IM_COL32(255, 255, 255, 255), s);
+      }
+      overlayButtons_.push_back(b);
+    }
+  }
+  if (auto* host = StandInHost::installed(); host && host->interstitialShowing()) {
+    fg.AddRectFilledMultiColor(ImVec2(0, 0), ImVec2(W, H), IM_COL32(20, 24, 40, 245), IM_COL32(40, 30, 70, 245),
+                               IM_COL32(20, 60, 80, 245), IM_COL32(10, 20, 40, 245));
+    centered("interstitial", 64 * k, H * 0.45f, IM_COL32(255, 255, 255, 255));
+    const float left = float(host->interstitialUntil() - (time_ * 0 + 0));
+    (void)left;
+    centered("placeholder", 28 * k, H * 0.56f, IM_COL32(190, 200, 230, 255));
+  }
+}
+
+void GameWindow::present() { window_.swap(); }
+
+bool GameWindow::screenshot(const std::string& path) {
+  const int W = window_.width(), H = window_.height();
+  std::vector<unsigned char> px(size_t(W) * H * 4), flipped(px.size());
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  for (int y = 0; y < H; ++y)
+    std::copy_n(px.data() + size_t(H - 1 - y) * W * 4, size_t(W) * 4, flipped.data() + size_t(y) * W * 4);
+  for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
+  if (!stbi_write_png(path.c_str(), W, H, 4, flipped.data(), W * 4)) {
+    Log::write("render: could not write the screenshot '" + path + "'");
+    return false;
+  }
+  Log::write("render: screenshot " + path);
+  return true;
+}
+}  // namespace engine
