@@ -1,6 +1,7 @@
 #include "platform/core/SceneLoader.h"
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -236,8 +237,11 @@ class SceneBuilder {
   // Frees everything this builder made (a failed load leaves nothing behind).
   void discardAll() {
     std::set<SceneObject*> mine(created.begin(), created.end());
+    // Pick the tops first: freeing a top frees its subtree, whose entries must not be read after.
+    std::vector<SceneObject*> tops;
     for (SceneObject* o : created)
-      if (!o->parent_ || !mine.count(o->parent_)) discard(*o);
+      if (!o->parent_ || !mine.count(o->parent_)) tops.push_back(o);
+    for (SceneObject* o : tops) discard(*o);
     created.clear();
     staged.clear();
   }
@@ -289,8 +293,21 @@ void SceneLoader::loadTemplateFile(const std::string& path) {
 }
 
 void SceneLoader::loadSceneFile(const std::string& path) {
-  json j = parseFile(path);
-  if (!j.is_object()) throw SceneError(path + ": a scene file is a JSON object");
+  // Scene files are parsed once and kept (parsing dominates a reload); a changed file is re-read.
+  struct Cached {
+    fs::file_time_type mtime;
+    json node;
+  };
+  static std::map<std::string, Cached> cache;
+  std::error_code ec;
+  const auto mtime = fs::last_write_time(path, ec);
+  auto it = cache.find(path);
+  if (ec || it == cache.end() || it->second.mtime != mtime) {
+    json j = parseFile(path);
+    if (!j.is_object()) throw SceneError(path + ": a scene file is a JSON object");
+    it = cache.insert_or_assign(path, Cached{mtime, std::move(j)}).first;
+  }
+  const json& j = it->second.node;
   const fs::path dir = fs::path(path).parent_path();
   if (j.contains("include")) {
     if (!j["include"].is_array()) throw SceneError(path + ": include must be a list of files");
@@ -299,9 +316,7 @@ void SceneLoader::loadSceneFile(const std::string& path) {
       loadTemplateFile((dir / inc.get<std::string>()).string());
     }
   }
-  std::ostringstream text;
-  text << j.dump();
-  loadSceneJson(text.str(), path);
+  loadSceneNode(j, path);
 }
 
 void SceneLoader::loadSceneJson(const std::string& text, const std::string& file) {
@@ -311,6 +326,11 @@ void SceneLoader::loadSceneJson(const std::string& text, const std::string& file
   } catch (const json::parse_error& e) {
     throw SceneError(file + ": bad JSON: " + e.what());
   }
+  if (!j.is_object()) throw SceneError(file + ": a scene file is a JSON object");
+  loadSceneNode(j, file);
+}
+
+void SceneLoader::loadSceneNode(const json& j, const std::string& file) {
   for (auto& [k, v] : j.items())
     if (k != "include" && k != "objects" && k != "templates" && k != "settings" && k != "comment")
       throw SceneError(file + ": unknown top-level key '" + k + "'");

@@ -30,6 +30,7 @@ class SceneLoader {
   SceneObject& instantiate(const Template& t, SceneObject* parent);
 
  private:
+  void loadSceneNode(const json& j, const std::string& file);
   World& world_;
 };
 }  // namespace engine
