@@ -137,6 +137,7 @@ struct PhysicsWorld::Impl {
   uint64_t lastEpoch = ~0ull;
   uint32_t nextId = 1;
   uint64_t steps = 0;
+  int reoptimizeIn = 0;  // steps until the broadphase tree is rebuilt again (see rebuildStructure)
 
   void makeBulletWorld();
   void destroyBulletWorld();

@@ -70,6 +70,7 @@ void PhysicsWorld::Impl::makeBulletWorld() {
   config = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<LayerDispatcher>(config.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
+  broadphase->m_fupdates = 0;  // one reordering pass per step: more passes degrade the tree that rays walk
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   dyn = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
   // Gravity, forces and drag are applied to the velocities before each step (preTick).
@@ -226,6 +227,7 @@ void PhysicsWorld::Impl::rebuildStructure() {
     bodies.erase(bodies.begin() + long(i));
   }
   // Place every collider: part of the nearest body above it, else an object of its own.
+  int placedOwn = 0;
   for (auto& cp : colliders) {
     ColliderRec& r = *cp;
     if (!r.placed && !r.shape && !buildShape(r)) {
@@ -245,11 +247,19 @@ void PhysicsWorld::Impl::rebuildStructure() {
     if (r.owner) r.owner->dirty = true;
     dropOwn(r);
     r.owner = want;
-    if (want)
+    if (want) {
       want->dirty = true;
-    else
+    } else {
       placeOwn(r);
+      ++placedOwn;
+    }
     r.placed = true;
+  }
+  // Objects inserted one by one make a poor broadphase tree, and rays walk it. Rebuild it now,
+  // and again once Bullet has moved the new statics to its fixed set (two steps later).
+  if (placedOwn >= 8) {
+    broadphase->optimize();
+    reoptimizeIn = 3;
   }
   triggers.clear();
   for (auto& c : colliders)
@@ -371,6 +381,7 @@ void PhysicsWorld::simulate(float dt) {
   m.preTick(dt);
   m.dyn->stepSimulation(dt, 0);  // exactly one step of dt (maxSubSteps 0: no accumulator)
   ++m.steps;
+  if (m.reoptimizeIn > 0 && --m.reoptimizeIn == 0) m.broadphase->optimize();
   m.writeBack();
   m.syncTriggers();
   m.collectAndDeliverEvents();

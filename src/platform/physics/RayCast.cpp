@@ -30,18 +30,17 @@ struct Ray {
   btVector3 o, d, inv;
 };
 
+// Entry distance of the ray into a node's box, within [0, tMax]; branch-free per axis.
 inline bool slab(const btDbvtVolume& v, const Ray& r, btScalar tMax, btScalar& tEnter) {
-  btScalar t0 = 0, t1 = tMax;
-  for (int i = 0; i < 3; ++i) {
-    btScalar a = (v.Mins()[i] - r.o[i]) * r.inv[i];
-    btScalar b = (v.Maxs()[i] - r.o[i]) * r.inv[i];
-    if (a > b) std::swap(a, b);
-    if (a > t0) t0 = a;
-    if (b < t1) t1 = b;
-    if (t0 > t1) return false;
-  }
+  const btVector3 a = (v.Mins() - r.o) * r.inv;
+  const btVector3 b = (v.Maxs() - r.o) * r.inv;
+  const btScalar lx = std::min(a.x(), b.x()), hx = std::max(a.x(), b.x());
+  const btScalar ly = std::min(a.y(), b.y()), hy = std::max(a.y(), b.y());
+  const btScalar lz = std::min(a.z(), b.z()), hz = std::max(a.z(), b.z());
+  const btScalar t0 = std::max(std::max(lx, ly), std::max(lz, btScalar(0)));
+  const btScalar t1 = std::min(std::min(hx, hy), std::min(hz, tMax));
   tEnter = t0;
-  return true;
+  return t0 <= t1;
 }
 
 struct Best {
@@ -192,18 +191,28 @@ bool castRay(btDbvtBroadphase& bp, const RayQuery& q, RaycastHit& hit) {
   Best best;
   best.t = q.maxDistance;
 
+  // Depth-first, nearer child first, pruned by the best hit so far. A fixed stack covers any
+  // sane tree; a degenerate one spills into a vector.
   struct Item {
     const btDbvtNode* n;
     btScalar t;
   };
-  thread_local std::vector<Item> stack;
-  stack.clear();
+  constexpr int kStack = 256;
+  Item stack[kStack];
+  std::vector<Item> spill;
+  int top = 0;
+  auto push = [&](const btDbvtNode* n, btScalar t) {
+    if (top < kStack)
+      stack[top++] = {n, t};
+    else
+      spill.push_back({n, t});
+  };
   btScalar te;
   for (const btDbvt& set : bp.m_sets)
-    if (set.m_root && slab(set.m_root->volume, ray, best.t, te)) stack.push_back({set.m_root, te});
-  while (!stack.empty()) {
-    const Item it = stack.back();
-    stack.pop_back();
+    if (set.m_root && slab(set.m_root->volume, ray, best.t, te)) push(set.m_root, te);
+  while (top > 0 || !spill.empty()) {
+    const Item it = spill.empty() ? stack[--top] : spill.back();
+    if (!spill.empty()) spill.pop_back();
     if (it.t > best.t) continue;
     const btDbvtNode* n = it.n;
     if (n->isleaf()) {
@@ -215,18 +224,17 @@ bool castRay(btDbvtBroadphase& bp, const RayQuery& q, RaycastHit& hit) {
     const bool h0 = slab(n->childs[0]->volume, ray, best.t, t0);
     const bool h1 = slab(n->childs[1]->volume, ray, best.t, t1);
     if (h0 && h1) {
-      // Nearer child on top of the stack.
       if (t0 <= t1) {
-        stack.push_back({n->childs[1], t1});
-        stack.push_back({n->childs[0], t0});
+        push(n->childs[1], t1);
+        push(n->childs[0], t0);
       } else {
-        stack.push_back({n->childs[0], t0});
-        stack.push_back({n->childs[1], t1});
+        push(n->childs[0], t0);
+        push(n->childs[1], t1);
       }
     } else if (h0) {
-      stack.push_back({n->childs[0], t0});
+      push(n->childs[0], t0);
     } else if (h1) {
-      stack.push_back({n->childs[1], t1});
+      push(n->childs[1], t1);
     }
   }
   if (!best.found) return false;
