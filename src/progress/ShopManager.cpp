@@ -8,17 +8,13 @@
 #include "platform/host/LinkOpener.h"
 #include "progress/PrefKeys.h"
 #include "progress/SceneParts.h"
+#include "runner/CourseVocabulary.h"
 #include "runner/Player.h"
 
 namespace game {
 namespace {
-// The hand bones of every character model, from the model's root.
-const char* const kLeftHandPath =
-    "mixamorig:Hips/mixamorig:Spine/mixamorig:Spine1/mixamorig:Spine2/mixamorig:LeftShoulder/mixamorig:LeftArm/"
-    "mixamorig:LeftForeArm/mixamorig:LeftHand";
-const char* const kRightHandPath =
-    "mixamorig:Hips/mixamorig:Spine/mixamorig:Spine1/mixamorig:Spine2/mixamorig:RightShoulder/mixamorig:RightArm/"
-    "mixamorig:RightForeArm/mixamorig:RightHand";
+using handbones::kLeftHandPath;
+using handbones::kRightHandPath;
 constexpr const char* kPreviewSkin = "PreviewSkin";
 constexpr const char* kPreviewTrail = "PreviewTrail";
 

@@ -79,6 +79,17 @@ inline constexpr size_t kModel = 1;
 inline constexpr size_t kLabelHolder = 2;
 }  // namespace runnerlayout
 
+/// The hand bones of every character model (runner templates and shop figures), from the
+/// model's root.
+namespace handbones {
+inline constexpr const char* kLeftHandPath =
+    "mixamorig:Hips/mixamorig:Spine/mixamorig:Spine1/mixamorig:Spine2/mixamorig:LeftShoulder/mixamorig:LeftArm/"
+    "mixamorig:LeftForeArm/mixamorig:LeftHand";
+inline constexpr const char* kRightHandPath =
+    "mixamorig:Hips/mixamorig:Spine/mixamorig:Spine1/mixamorig:Spine2/mixamorig:RightShoulder/mixamorig:RightArm/"
+    "mixamorig:RightForeArm/mixamorig:RightHand";
+}  // namespace handbones
+
 /// Prefix test: the name of `transform` begins with `start`, ASCII case-insensitively. (The
 /// comparison is culture-invariant; every course literal is plain ASCII.)
 bool NameContain(std::string_view start, const engine::SceneObject& transform);

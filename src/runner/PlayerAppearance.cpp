@@ -11,12 +11,8 @@
 
 namespace game {
 namespace {
-const char* const kLeftHandPath =
-    "mixamorig:Hips/mixamorig:Spine/mixamorig:Spine1/mixamorig:Spine2/mixamorig:LeftShoulder/mixamorig:LeftArm/"
-    "mixamorig:LeftForeArm/mixamorig:LeftHand";
-const char* const kRightHandPath =
-    "mixamorig:Hips/mixamorig:Spine/mixamorig:Spine1/mixamorig:Spine2/mixamorig:RightShoulder/mixamorig:RightArm/"
-    "mixamorig:RightForeArm/mixamorig:RightHand";
+using handbones::kLeftHandPath;
+using handbones::kRightHandPath;
 
 /// A saved index used on a template array: outside the array it falls back to 0 (one log
 /// line when `report`). Returns nullptr when the array holds no usable template.
