@@ -173,3 +173,27 @@ here = os.path.dirname(os.path.abspath(__file__))
 with open(os.path.join(here, "scenes", "dev_race.json"), "w") as f:
     json.dump(out, f, ensure_ascii=False, indent=1)
 print("wrote dev_race.json with", len(objects), "top-level objects")
+
+# A row of figures, one per pose, seen from the front, plus a small viewport camera (as the
+# shop's figure camera) looking at the first figure.
+kinds = ["Idle", "Run", "Jump", "JumpOver", "Climb", "WallRunL", "WallRunR", "Air", "PreviewSkin", "PreviewTrail"]
+figs = []
+for i, k in enumerate(kinds):
+    f = humanoid(f"Figure{i}", colors[i % 6][0], colors[i % 6][1], state=k)
+    f["components"][0]["transitions"] = []  # hold the pose
+    f["components"][0]["floats"] = ["Move", "Jump Float", "Jump Over Float"]
+    f["position"] = [(i - 4.5) * 1.3, 0, 0]
+    figs.append(f)
+poses = [
+    objects[0],
+    obj("Floor", (0, -0.5, 0), [{"type": "BoxCollider", "size": [30, 1, 12]}], name_override=None),
+    obj("Figures", children=figs),
+    obj("Main Camera", (0, 1.5, 6.5), [{"type": "Camera", "fieldOfView": 60}], rotation=[6, 200, 0]),
+    obj("FigureCamera", (-5.85, 1.2, 3), [{"type": "Camera", "fieldOfView": 40, "depth": 1,
+                                           "viewport": [0.72, 0.62, 0.26], "clearColor": [0.2, 0.25, 0.4, 1]}],
+        rotation=[0, 180, 0]),
+]
+poses[1].pop("name_override")
+poses[1]["name"] = "Building_floor"
+with open(os.path.join(here, "scenes", "dev_poses.json"), "w") as f:
+    json.dump({"objects": poses}, f, ensure_ascii=False, indent=1)

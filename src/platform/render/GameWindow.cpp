@@ -269,15 +269,13 @@ void GameWindow::drawOverlays(float W, float H) {
     fg.AddRectFilledMultiColor(ImVec2(0, 0), ImVec2(W, H), IM_COL32(20, 24, 40, 245), IM_COL32(40, 30, 70, 245),
                                IM_COL32(20, 60, 80, 245), IM_COL32(10, 20, 40, 245));
     centered("interstitial", 64 * k, H * 0.45f, IM_COL32(255, 255, 255, 255));
-    const float left = float(host->interstitialUntil() - (time_ * 0 + 0));
-    (void)left;
     centered("placeholder", 28 * k, H * 0.56f, IM_COL32(190, 200, 230, 255));
   }
 }
 
 void GameWindow::present() { window_.swap(); }
 
-bool GameWindow::screenshot(const std::string& path) {
+std::vector<unsigned char> GameWindow::readPixels() {
   const int W = window_.width(), H = window_.height();
   std::vector<unsigned char> px(size_t(W) * H * 4), flipped(px.size());
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -286,7 +284,13 @@ bool GameWindow::screenshot(const std::string& path) {
   for (int y = 0; y < H; ++y)
     std::copy_n(px.data() + size_t(H - 1 - y) * W * 4, size_t(W) * 4, flipped.data() + size_t(y) * W * 4);
   for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
-  if (!stbi_write_png(path.c_str(), W, H, 4, flipped.data(), W * 4)) {
+  return flipped;
+}
+
+bool GameWindow::screenshot(const std::string& path) {
+  const std::vector<unsigned char> px = readPixels();
+  const int W = window_.width(), H = window_.height();
+  if (!stbi_write_png(path.c_str(), W, H, 4, px.data(), W * 4)) {
     Log::write("render: could not write the screenshot '" + path + "'");
     return false;
   }

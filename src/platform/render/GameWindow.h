@@ -40,6 +40,8 @@ class GameWindow {
   void present();
   /// Writes the last drawn frame as a PNG. False (with a log line) on failure.
   bool screenshot(const std::string& path);
+  /// The last drawn frame, RGBA rows from the top, width() x height().
+  std::vector<unsigned char> readPixels();
   /// Clicks a window point (pixels, y down) as the mouse would; true if a button took it.
   bool clickAt(World& w, float x, float y);
   /// Presses a button found by object name if it is live and interactable.

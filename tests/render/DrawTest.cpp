@@ -1,0 +1,69 @@
+// Draws the development race scene offscreen and checks what lands on screen.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "GameTypes.h"
+#include "platform/core/SceneLoader.h"
+#include "platform/core/World.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/GameWindow.h"
+#include "platform/render/UiRenderer.h"
+#include "platform/ui/Widgets.h"
+
+namespace {
+using namespace engine;
+
+struct Rgb {
+  int r, g, b;
+};
+
+TEST(Draw, RaceSceneShowsSkyRoofsRunnersAndUi) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  World world;
+  game::registerAllTypes();
+  world.addSystem(std::make_unique<PhysicsWorld>());
+  SceneLoader(world).loadSceneFile(std::string(ROOFTOP_TEST_DIR) + "/scenes/dev_race.json");
+
+  GameWindow win;
+  WindowOptions o;
+  o.hidden = true;
+  o.vsync = false;
+  if (!win.open(o)) GTEST_SKIP() << "no GL here: " << win.error();
+  for (int i = 0; i < 3; ++i) {
+    world.frame(1.f / 60);
+    win.render(world, 1.f / 60);
+  }
+  const int W = win.width(), H = win.height();
+  ASSERT_EQ(W, 1280);
+  const std::vector<unsigned char> px = win.readPixels();
+  auto at = [&](int x, int y) {
+    const unsigned char* p = &px[(size_t(y) * W + x) * 4];
+    return Rgb{p[0], p[1], p[2]};
+  };
+  // Sky above the skyline is blue.
+  const Rgb sky = at(W - 250, 240);
+  EXPECT_GT(sky.b, sky.r + 10) << sky.r << "," << sky.g << "," << sky.b;
+  // The play button (orange, bottom centre) and its caption are drawn over the scene.
+  Vec4 r;
+  ASSERT_TRUE(win.ui().rectOf(*world.findPath("Canvas/GamePanel/PlayButton"), r));
+  const Rgb play = at(int(r.x + 20), int((r.y + r.w) / 2));
+  EXPECT_GT(play.r, 200);
+  EXPECT_LT(play.b, 90);
+  // The roof under the runners is lit, not sky and not black.
+  const Rgb roof = at(W / 2 - 150, H - 60);
+  EXPECT_GT(roof.r + roof.g + roof.b, 300);
+  EXPECT_LT(std::abs(roof.r - roof.b), 60);
+  // The player's runner stands in the middle: its shirt is red.
+  bool red = false;
+  for (int y = H / 2; y < H * 3 / 4 && !red; ++y)
+    for (int x = W / 2 - 40; x < W / 2 + 40 && !red; ++x) {
+      const Rgb c = at(x, y);
+      red = c.r > 150 && c.g < 90 && c.b < 100;
+    }
+  EXPECT_TRUE(red) << "the player's red shirt should be on screen";
+  EXPECT_GT(win.lastInstanceCount(), 100u);
+}
+}  // namespace

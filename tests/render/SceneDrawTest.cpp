@@ -1,0 +1,184 @@
+// What the renderer takes from the scene: poses, particles, the scene walk and collider looks.
+#include <gtest/gtest.h>
+
+#include "GameTypes.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/SceneLoader.h"
+#include "platform/core/World.h"
+#include "platform/fx/ParticleEffect.h"
+#include "platform/gfx/Visuals.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/HumanoidPose.h"
+#include "platform/render/Particles.h"
+#include "platform/render/SceneGather.h"
+
+namespace {
+using namespace engine;
+
+struct SceneFixture : ::testing::Test {
+  World world;
+  SceneFixture() {
+    game::registerAllTypes();
+    world.addSystem(std::make_unique<PhysicsWorld>());
+  }
+  void load(const std::string& text) { SceneLoader(world).loadSceneJson(text, "test.json"); }
+};
+
+TEST(HumanoidPose, BoneNamesAndPoseChoice) {
+  EXPECT_EQ(boneFromName("mixamorig:LeftHand"), Bone::LeftHand);
+  EXPECT_EQ(boneFromName("mixamorig:Hips"), Bone::Hips);
+  EXPECT_EQ(boneFromName("mixamorig:Left"), Bone::None);
+  EXPECT_EQ(boneFromName("LeftHand"), Bone::None);
+  EXPECT_EQ(boneFromName("mixamorig:LeftHand 1"), Bone::None);
+
+  World w;
+  game::registerAllTypes();
+  Animator& a = w.createObject("Model").add<Animator>();
+  a.defaultState = "Run";
+  a.reset();
+  EXPECT_EQ(poseKindFor(a), PoseKind::Run);
+  // A state name the pose set does not know falls back to the parameters.
+  a.defaultState = "Custom";
+  a.reset();
+  EXPECT_EQ(poseKindFor(a), PoseKind::Idle);
+  a.setFloat("Move", 2);
+  EXPECT_EQ(poseKindFor(a), PoseKind::Run);
+  a.setBool("On Air", true);
+  EXPECT_EQ(poseKindFor(a), PoseKind::Air);
+  a.setBool("Wall Run R", true);
+  EXPECT_EQ(poseKindFor(a), PoseKind::WallRunR);
+  a.setBool("Climb", true);
+  EXPECT_EQ(poseKindFor(a), PoseKind::Climb);
+}
+
+TEST(HumanoidPose, RunCycleSwingsTheLegsInTurn) {
+  // Forward swing of the left thigh: where its hanging axis points along +Z.
+  auto leftFoot = [](float t) { return (computePose(PoseKind::Run, t, 2, 0, 0)[Bone::LeftUpLeg] * Vec3(0, -1, 0)).z; };
+  auto rightFoot = [](float t) { return (computePose(PoseKind::Run, t, 2, 0, 0)[Bone::RightUpLeg] * Vec3(0, -1, 0)).z; };
+  const float quarter = 1.f / (4 * (1.4f + 0.3f * 2));
+  EXPECT_GT(leftFoot(quarter), 0.3f);
+  EXPECT_LT(rightFoot(quarter), 0.f);
+  EXPECT_LT(leftFoot(3 * quarter), 0.f);
+  // Faster "Move" means a faster cycle: the same phase comes earlier.
+  EXPECT_NE(leftFoot(quarter), (computePose(PoseKind::Run, quarter, 6, 0, 0)[Bone::LeftUpLeg] * Vec3(0, -1, 0)).z);
+  // Climbing raises both arms above the shoulders.
+  const Pose c = computePose(PoseKind::Climb, 0.1f, 0, 0, 0);
+  EXPECT_GT((c[Bone::LeftArm] * Vec3(0, -1, 0)).y, 0.5f);
+  EXPECT_GT((c[Bone::RightArm] * Vec3(0, -1, 0)).y, 0.5f);
+}
+
+TEST(Particles, BurstPerPlayLoopsOnlyWhileTheClockRuns) {
+  World w;
+  game::registerAllTypes();
+  ParticleEffect& burst = w.createObject("Win").add<ParticleEffect>();
+  burst.kind = "confetti";
+  burst.count = 30;
+  burst.duration = 2;
+  ParticleEffect& dust = w.createObject("Dust").add<ParticleEffect>();
+  dust.kind = "dust";
+  dust.looping = true;
+  dust.count = 20;
+  dust.duration = 1;
+
+  ParticleSimulator sim;
+  std::vector<Particle> out;
+  auto frame = [&](bool clock) {
+    out.clear();
+    sim.touch(burst, Vec3(0), Vec3(0, 0, 1));
+    sim.touch(dust, Vec3(5, 0, 0), Vec3(0, 0, 1));
+    sim.step(0.05f, clock, out);
+    return out.size();
+  };
+  EXPECT_EQ(frame(true), 0u);  // nothing plays yet
+  burst.play();
+  EXPECT_EQ(frame(false), 30u);  // the win burst moves even with the clock stopped
+  EXPECT_EQ(frame(false), 30u);  // one burst per play, not per frame
+  dust.play();
+  EXPECT_EQ(frame(false), 30u);  // a looping effect emits only while the clock runs
+  size_t n = 0;
+  for (int i = 0; i < 10; ++i) n = frame(true);
+  EXPECT_GT(n, 30u);
+  for (const Particle& p : out) {
+    EXPECT_TRUE(std::isfinite(p.pos.x) && std::isfinite(p.size));
+    EXPECT_GE(p.color.w, 0.f);
+  }
+  // An effect no longer fed (its object gone) drops its pool.
+  out.clear();
+  sim.step(0.05f, true, out);
+  EXPECT_EQ(sim.poolCount(), 0u);
+}
+
+TEST_F(SceneFixture, GatherDrawsShapesCollidersAndPosesWithoutTouchingTheScene) {
+  load(R"({"objects": [
+    {"name": "Env", "components": [{"type": "Environment", "fogEnd": 200}]},
+    {"name": "Building_1", "position": [0, -5, 0], "components": [{"type": "BoxCollider", "size": [10, 10, 40]}]},
+    {"name": "Kill", "components": [{"type": "BoxCollider", "size": [1, 1, 1], "isTrigger": true}]},
+    {"name": "VerticalFog", "position": [0, -40, 0], "components": [{"type": "BoxCollider", "size": [100, 10, 100], "isTrigger": true}]},
+    {"name": "Crate", "components": [{"type": "Shape", "mesh": "capsule", "size": [1, 3, 1], "color": [1, 0, 0, 1]},
+                                     {"type": "BoxCollider"}]},
+    {"name": "Ghost", "components": [{"type": "Shape", "color": [1, 1, 1, 0.5]}]},
+    {"name": "Off", "active": false, "components": [{"type": "Shape"}]},
+    {"name": "Model", "components": [{"type": "Animator", "defaultState": "Climb"}], "children": [
+      {"name": "mixamorig:Hips", "position": [0, 1, 0], "children": [
+        {"name": "mixamorig:Spine", "children": [{"name": "mixamorig:Spine1", "children": [{"name": "mixamorig:Spine2", "children": [
+          {"name": "mixamorig:LeftShoulder", "children": [{"name": "mixamorig:LeftArm", "position": [-0.2, 0, 0], "children": [
+            {"name": "mixamorig:LeftForeArm", "position": [0, -0.3, 0], "children": [
+              {"name": "mixamorig:LeftHand", "position": [0, -0.3, 0], "components": [{"type": "Shape", "mesh": "sphere"}]}]}]}]}]}]}]}]}]},
+    {"name": "Far", "position": [0, 2, -10], "components": [{"type": "Camera", "depth": 2}]},
+    {"name": "Near", "position": [0, 2, -5], "components": [{"type": "Camera", "depth": -1}]}
+  ]})");
+  world.frame(0.016f);
+  SceneObject* hand = world.findPath("Model/mixamorig:Hips/mixamorig:Spine/mixamorig:Spine1/mixamorig:Spine2/"
+                                     "mixamorig:LeftShoulder/mixamorig:LeftArm/mixamorig:LeftForeArm/mixamorig:LeftHand");
+  ASSERT_NE(hand, nullptr);
+  const Vec3 restHand = hand->position();
+
+  SceneGather g;
+  DrawList l;
+  g.gather(world, 0.016f, l);
+  // Building collider, the capsule (cylinder + two caps) and the posed hand; the plain trigger and
+  // the inactive object draw nothing; the translucent shape and the fog layer are blended.
+  EXPECT_EQ(l.opaque[int(MeshId::Box)].size(), 1u);
+  EXPECT_EQ(l.opaque[int(MeshId::Cylinder)].size(), 1u);
+  EXPECT_EQ(l.opaque[int(MeshId::Sphere)].size(), 3u);
+  EXPECT_EQ(l.transparent[int(MeshId::Box)].size(), 1u);
+  EXPECT_EQ(l.transparent[int(MeshId::Plane)].size(), 1u);
+  EXPECT_TRUE(l.haveFogPlane);
+  EXPECT_FLOAT_EQ(l.fogPlaneY, -35.f);
+  EXPECT_FLOAT_EQ(l.env.fogEnd, 200.f);
+  ASSERT_EQ(l.cameras.size(), 2u);
+  EXPECT_EQ(l.cameras[0].depth, -1);
+  EXPECT_EQ(l.cameras[1].depth, 2);
+
+  // The climbing pose lifts the hand above the shoulder in the drawing only.
+  const Instance* handDraw = nullptr;
+  for (const Instance& i : l.opaque[int(MeshId::Sphere)])
+    if (i.model[3].y > 1.2f) handDraw = &i;
+  ASSERT_NE(handDraw, nullptr) << "the posed hand should be drawn above the shoulder";
+  EXPECT_GT(handDraw->model[3].y, restHand.y + 0.5f);
+  EXPECT_EQ(hand->position(), restHand);
+}
+
+TEST(ColliderLook, CourseVocabularyPicksTheLook) {
+  World w;
+  game::registerAllTypes();
+  struct Case {
+    const char* name;
+    int layer;
+    Pattern pattern;
+    bool seeThrough;
+  } cases[] = {{"Building (3)", 0, Pattern::Windows, false}, {"building_12", 0, Pattern::Windows, false},
+               {"Grilling", 0, Pattern::Stripes, false},     {"Slide", 12, Pattern::Stripes, false},
+               {"FinishLine", 14, Pattern::Checker, true},   {"billboard_mesh", 0, Pattern::None, true},
+               {"Crate", 0, Pattern::None, false}};
+  for (const Case& c : cases) {
+    SceneObject& o = w.createObject(c.name);
+    o.setLayer(c.layer);
+    Vec4 col;
+    Pattern p;
+    colliderLook(o, col, p);
+    EXPECT_EQ(p, c.pattern) << c.name;
+    EXPECT_EQ(col.w < 1, c.seeThrough) << c.name;
+  }
+}
+}  // namespace

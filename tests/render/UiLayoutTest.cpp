@@ -1,0 +1,115 @@
+// UI layout and clicks from widget state, headless (ImGui draws into a draw list, no GL).
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include "GameTypes.h"
+#include "platform/core/SceneLoader.h"
+#include "platform/core/World.h"
+#include "platform/fx/ParticleEffect.h"
+#include "platform/render/UiRenderer.h"
+#include "platform/ui/Widgets.h"
+
+namespace {
+using namespace engine;
+
+// Buttons bound to ParticleEffect.Play on "Probe": a click shows up as a play count.
+const char* kUi = R"({"objects": [
+  {"name": "Probe", "components": [{"type": "ParticleEffect"}]},
+  {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Corner", "components": [
+      {"type": "UIRect", "anchor": [1, 0, 0], "pivot": [1, 0, 0], "pos": [-20, 20, 0], "size": [200, 100, 0]},
+      {"type": "Image", "color": [1, 0.5, 0, 1]},
+      {"type": "Button", "onClick": [{"target": "Probe", "component": "ParticleEffect", "method": "Play"}]}],
+     "children": [{"name": "Caption", "components": [{"type": "UIRect", "size": [200, 100, 0]}, {"type": "Text", "text": "开始"}]}]},
+    {"name": "Covered", "components": [
+      {"type": "UIRect", "pos": [0, 0, 0], "size": [300, 100, 0]}, {"type": "Image"},
+      {"type": "Button", "onClick": [{"target": "Probe", "component": "ParticleEffect", "method": "Play"}]}]},
+    {"name": "Panel", "components": [{"type": "UIRect", "size": [400, 400, 0]}, {"type": "Image", "color": [0, 0, 0, 0.8]}]},
+    {"name": "Faded", "components": [{"type": "CanvasGroup", "alpha": 0}, {"type": "UIRect", "anchor": [0, 1, 0], "pos": [100, -100, 0]},
+                                     {"type": "Image"}, {"type": "Button", "onClick": [{"target": "Probe", "component": "ParticleEffect", "method": "Play"}]}]},
+    {"name": "Locked", "components": [{"type": "UIRect", "anchor": [0, 0, 0], "pos": [100, 100, 0]}, {"type": "Image"},
+                                      {"type": "Button", "interactable": false, "onClick": [{"target": "Probe", "component": "ParticleEffect", "method": "Play"}]}]},
+    {"name": "Bar", "components": [{"type": "UIRect", "anchor": [0.5, 1, 0], "pos": [0, -50, 0], "size": [400, 20, 0]},
+                                   {"type": "Image", "filled": true, "fillAmount": 0.25}]}
+  ]}]})";
+
+struct UiFixture : ::testing::Test {
+  World world;
+  UiRenderer ui;
+  ImGuiContext* ctx = nullptr;
+  UiFixture() {
+    game::registerAllTypes();
+    SceneLoader(world).loadSceneJson(kUi, "ui.json");
+    world.frame(0.016f);
+    ctx = ImGui::CreateContext();
+    ui.fonts().wantScene(world);
+    ui.fonts().build(FontAtlas::defaultFontPath(), 48);
+    unsigned char* px;
+    int w, h;
+    ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&px, &w, &h);
+  }
+  ~UiFixture() override { ImGui::DestroyContext(ctx); }
+  void draw(int w, int h) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(float(w), float(h));
+    io.DeltaTime = 1.f / 60;
+    ImGui::NewFrame();
+    DrawList none;
+    ui.draw(world, none, *ImGui::GetBackgroundDrawList(), w, h, 0, {}, [](const CameraView&) {});
+    ImGui::EndFrame();
+  }
+  int plays() { return world.find("Probe")->get<ParticleEffect>()->playCount(); }
+  Vec4 rect(const char* path) {
+    Vec4 r(0);
+    EXPECT_TRUE(ui.rectOf(*world.findPath(path), r)) << path;
+    return r;
+  }
+};
+
+TEST_F(UiFixture, AnchorsScaleWithTheWindow) {
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}, std::pair{1000, 1000}}) {
+    draw(w, h);
+    const float k = std::min(w / 1280.f, h / 720.f);
+    const Vec4 r = rect("Canvas/Corner");  // bottom-right corner, 20 reference pixels in
+    EXPECT_NEAR(r.z, w - 20 * k, 0.01f) << w << "x" << h;
+    EXPECT_NEAR(r.w, h - 20 * k, 0.01f);
+    EXPECT_NEAR(r.z - r.x, 200 * k, 0.01f);
+    // A child without its own placement offsets fills its parent's rectangle.
+    const Vec4 c = rect("Canvas/Corner/Caption");
+    EXPECT_NEAR(c.x, r.x, 0.01f);
+    EXPECT_NEAR(c.y, r.y, 0.01f);
+  }
+}
+
+TEST_F(UiFixture, ClicksReachOnlyTheTopmostLiveInteractableButton) {
+  draw(1280, 720);
+  const Vec4 corner = rect("Canvas/Corner");
+  // A click on the caption text goes to the button it sits on.
+  EXPECT_TRUE(ui.clickAt((corner.x + corner.z) / 2, (corner.y + corner.w) / 2));
+  EXPECT_EQ(plays(), 1);
+  EXPECT_FALSE(ui.clickAt(640, 360));  // under the panel drawn above it
+  EXPECT_FALSE(ui.clickAt(100, 100));  // alpha 0 (the locked one is elsewhere)
+  EXPECT_FALSE(ui.clickAt(100, 620));  // not interactable
+  EXPECT_FALSE(ui.clickAt(5, 5));      // nothing there
+  EXPECT_EQ(plays(), 1);
+  // Once the panel hides, the button under it takes clicks.
+  world.findPath("Canvas/Panel")->setActive(false);
+  draw(1280, 720);
+  EXPECT_TRUE(ui.clickAt(640 + 140, 360));
+  EXPECT_EQ(plays(), 2);
+}
+
+TEST_F(UiFixture, FontHoldsTheGameTextsAndLearnsNewOnes) {
+  ASSERT_NE(ui.fonts().font(), nullptr);
+  ImFont* f = ui.fonts().font();
+  EXPECT_NE(f->FindGlyphNoFallback(0x540D), nullptr);  // 名
+  EXPECT_NE(f->FindGlyphNoFallback(0x53F7), nullptr);  // 号
+  EXPECT_NE(f->FindGlyphNoFallback(0x5F00), nullptr);  // 开 from the scene's text
+  EXPECT_EQ(f->FindGlyphNoFallback(0x9F99), nullptr);  // 龙 is in no text yet
+  world.findPath("Canvas/Corner/Caption")->get<Text>()->text = "龙";
+  draw(1280, 720);
+  EXPECT_TRUE(ui.fonts().needsRebuild());
+  ui.fonts().build(FontAtlas::defaultFontPath(), 48);
+  EXPECT_NE(ui.fonts().font()->FindGlyphNoFallback(0x9F99), nullptr);
+}
+}  // namespace

@@ -1,0 +1,11 @@
+# Renderer tests: the headless parts (layout, hits, poses, particles, scene walk) always run; the
+# drawing test opens an offscreen GL window (SDL_VIDEODRIVER=offscreen, Mesa) and skips itself
+# when no GL context can be made.
+if(TARGET rt_render)
+  file(GLOB render_test_src CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
+  add_executable(test_render ${render_test_src})
+  target_link_libraries(test_render PRIVATE rt_game rt_render GTest::gtest GTest::gtest_main)
+  target_include_directories(test_render PRIVATE ${CMAKE_CURRENT_LIST_DIR}/.. /usr/include/imgui)
+  target_compile_definitions(test_render PRIVATE ROOFTOP_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}")
+  gtest_discover_tests(test_render DISCOVERY_TIMEOUT 120 PROPERTIES ENVIRONMENT "ROOFTOP_QUIET=1;SDL_VIDEODRIVER=offscreen")
+endif()
