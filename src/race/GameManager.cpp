@@ -263,7 +263,7 @@ void GameManager::OffScripts(bool active) {
 }
 
 void GameManager::warnOnce(const engine::SceneObject& o, const std::string& what) {
-  const std::string line = "GameManager: runner '" + o.path() + "' " + what;
+  const std::string line = "GameManager: '" + o.path() + "' " + what;
   if (warned_.insert(line).second) engine::Log::write(line);
 }
 

@@ -50,13 +50,16 @@ void shiftRight(const engine::CompRef<engine::Text>& t, float dx) {
   }
 }
 
-/// The main camera: the active object tagged "MainCamera", else the first camera in the scene.
+/// The main camera: the object tagged "MainCamera", else the full-window camera drawn last
+/// (highest depth), as the renderer picks it.
 engine::SceneObject* mainCamera() {
   auto& w = engine::world();
   for (engine::SceneObject* o : w.findAllWithTag("MainCamera"))
     if (o->get<engine::Camera>()) return o;
-  engine::Camera* c = w.findFirst<engine::Camera>();
-  return c ? &c->object() : nullptr;
+  engine::Camera* best = nullptr;
+  for (engine::Camera* c : w.findAll<engine::Camera>())
+    if (c->isLive() && c->viewport.z == 0 && (!best || c->depth >= best->depth)) best = c;
+  return best ? &best->object() : nullptr;
 }
 }  // namespace
 

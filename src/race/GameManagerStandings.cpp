@@ -43,7 +43,7 @@ void GameManager::SetCurrentPostion() {
   for (Enemy* e : w.findAll<Enemy>()) TotalPlayer.emplace_back(&e->object());
   if (Player* p = player.get()) TotalPlayer.emplace_back(&p->object());
   if (!FinishLine) {
-    engine::Log::write("GameManager: no finish line; standings not refreshed");
+    warnOnce(object(), "has no finish line; standings are not refreshed");
     return;
   }
   const engine::Vec3 finish = FinishLine->position();

@@ -7,6 +7,7 @@
 #include "host/CallAndroidUtil.h"
 #include "platform/core/Log.h"
 #include "platform/fx/ParticleEffect.h"
+#include "platform/gfx/Visuals.h"
 #include "progress/PrefKeys.h"
 #include "scene/CameraFollow.h"
 
@@ -217,6 +218,22 @@ TEST_F(StageEnd, TheClockStopsAndTheCameraRigSettlesBesideTheRunner) {
   EXPECT_EQ(bar->fillAmount, fill);
   EXPECT_EQ(scene.text("Canvas/GamePanel/Place"), placeText);
   EXPECT_EQ(rig.position(), Vec3(p.x + 1.7f, p.y - 4, rigZ));
+}
+TEST_F(StageEnd, WithoutATaggedMainCameraTheFullWindowCameraIsTheRigs) {
+  prefkeys::LevelNo.set(3);
+  scene.loadAndSetUp();
+  scene.obj("CameraRig/Main Camera").setTag("Untagged");
+  // A shop preview camera in a corner, drawn on top.
+  engine::SceneObject& shopRig = scene.world().createObject("ShopRig");
+  shopRig.setPosition(Vec3(50, 0, 0));
+  auto& shopCam = scene.world().createObject("ShopCamera", &shopRig).add<engine::Camera>();
+  shopCam.viewport = Vec3(0.7f, 0.7f, 0.3f);
+  shopCam.depth = 5;
+  const Vec3 p = scene.obj("Player").position();
+  const float rigZ = scene.obj("CameraRig").position().z;
+  scene.gm().CompleteStage();
+  EXPECT_EQ(scene.obj("CameraRig").position(), Vec3(p.x + 1.7f, p.y - 4, rigZ));
+  EXPECT_EQ(shopRig.position(), Vec3(50, 0, 0));
 }
 }  // namespace
 }  // namespace racetest
