@@ -5,7 +5,8 @@
 // Events: after each simulation step, contact-ended and trigger-entered are delivered to every
 // component of the body's object that is live at that moment (switched on, object active).
 // Components that are switched off or inactive do not get them, and nothing is queued for later.
-// Contact-ended lags the physical separation by one step.
+// Contact-ended lags the physical separation by one step. A collider or body that leaves the
+// simulation (switched off, deactivated, removed) ends its contacts silently: no contact-ended.
 #include <cstdint>
 #include <vector>
 
@@ -48,7 +49,9 @@ class Physics {
 };
 
 /// Rigid body of its object. Colliders on the object and on descendants without a body of
-/// their own form its shape.
+/// their own form its shape (their poses relative to the body are taken when it is built); a
+/// body without colliders does not move. Needs a PhysicsWorld in the World; without one the
+/// velocity calls only store values.
 class Rigidbody : public Component {
  public:
   float mass = 1;           // kg
