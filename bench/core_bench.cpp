@@ -2,6 +2,7 @@
 // with 200 idle components.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "GameTypes.h"
@@ -41,6 +42,29 @@ void BM_LoadScene2000(benchmark::State& state) {
   state.counters["objects"] = 2000;
 }
 BENCHMARK(BM_LoadScene2000)->Unit(benchmark::kMillisecond);
+
+// A reload of a scene file: parsed once, then built from the kept JSON each time.
+void BM_ReloadScene2000FromFile(benchmark::State& state) {
+  engine::Log::setEcho(false);
+  const std::string path = "/tmp/rooftop_bench_scene.json";
+  {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    const std::string text = bigScene();
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
+  engine::World w;
+  game::registerAllTypes();
+  w.setBuildScenes({path});
+  w.loadSceneNow(0);
+  for (auto _ : state) {
+    w.unloadScene();
+    w.loadSceneNow(0);
+    benchmark::DoNotOptimize(w.objectCount());
+  }
+  state.counters["objects"] = double(w.objectCount());
+}
+BENCHMARK(BM_ReloadScene2000FromFile)->Unit(benchmark::kMillisecond);
 
 struct Idle : engine::Component {
   static void reflect(engine::TypeBuilder<Idle>&) {}
