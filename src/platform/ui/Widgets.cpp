@@ -85,8 +85,12 @@ bool Button::click() {
   return true;
 }
 void Button::reflect(TypeBuilder<Button>& t) {
-  t.field("interactable", &Button::interactable).field("onClick", &Button::onClick).method("Click", &Button::clickVoid);
+  t.field("interactable", &Button::interactable)
+      .field("onClick", &Button::onClick)
+      .method("Click", &Button::clickVoid)
+      .method("Hide", &Button::hide);
 }
+void Button::hide() { object().setActive(false); }
 void CanvasGroup::reflect(TypeBuilder<CanvasGroup>& t) { t.field("alpha", &CanvasGroup::alpha); }
 
 float groupAlpha(const SceneObject& o) {

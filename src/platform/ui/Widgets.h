@@ -67,6 +67,8 @@ class Button : public Component {
   /// Runs every binding in order (only while interactable, live and active); false if ignored.
   bool click();
   void clickVoid() { click(); }
+  /// Deactivates the button's own object (a control that puts itself away once used).
+  void hide();
   static void reflect(TypeBuilder<Button>& t);
 };
 

@@ -1,0 +1,285 @@
+"""Course pieces ("patterns"). A pattern's local origin is where it joins the previous piece (the
+previous piece's "END"); the course runs along +Z; the player's lane is x = 0.
+
+Conventions every piece keeps (docs/content.md):
+  - the first roof starts at z = 1.5 with its top at y = 0 and is at least 30 long (the start line of
+    a race lies on the first piece's first roof only through the scene's start building, but the
+    chased runners' markers "Blocks" sit on it);
+  - the last roof ends 1.5 before "END", so every joint is a 3-unit gap (boxes never touch
+    end to end: a seam makes runners bump);
+  - each rooftop is one tall box (the whole building), named "Building...";
+  - obstacles the runner passes (slides, vaults, pads, gates) are trigger volumes tall enough to
+    hold the runner's centre while it passes, so the ground ray never sees their top;
+  - spawn points stand 4 before each hazard and at least 8 past its far end.
+"""
+from common import obj, shape, box
+
+ROOF_W = 9.0
+ROOF_DEPTH = 40.0
+FOG_Y = -7.0
+WALL_X = 0.95  # inner face of wall-run walls: within 1 of the player's lane
+
+PALETTE = {
+    "slide": [0.95, 0.38, 0.2],
+    "post": [0.35, 0.35, 0.38],
+    "vault": [0.25, 0.62, 0.7],
+    "vault_top": [0.8, 0.85, 0.88],
+    "pad": [0.3, 1.0, 0.55],
+    "gate": [0.3, 0.8, 1.0],
+    "edge": [0.95, 0.2, 0.2],
+}
+
+
+class Pattern:
+    def __init__(self, name, comment):
+        self.name = name
+        self.comment = comment
+        self.items = []
+        self.spawns = []
+        self.blocks = []
+        self.kill_left = []   # children of "Left": the zone on the runner's right (+X)
+        self.kill_right = []  # children of "Right": the zone on the runner's left (-X)
+        self.end = None
+        self.z_min = 0
+        self.z_max = 0
+        self.count = {}
+
+    def _n(self, base):
+        k = self.count.get(base, 0)
+        self.count[base] = k + 1
+        return base if k == 0 else f"{base}_{k}"
+
+    # --- rooftops and walls ---------------------------------------------------------------
+    def roof(self, z0, z1, top=0.0, width=ROOF_W, name="Building", x=0.0):
+        """One building: a single tall box whose top face is the rooftop."""
+        h = ROOF_DEPTH
+        self.items.append(obj(self._n(name), pos=[x, top - h / 2, (z0 + z1) / 2], comps=[box([width, h, z1 - z0])]))
+        self.z_max = max(self.z_max, z1)
+        return self
+
+    def prop(self, kind, z0, z1, height, top=0.0, width=ROOF_W):
+        """A climbable prop standing on a roof: "SC_Prop_Construction" or "SC_Prop_Roof_Entrance"."""
+        self.items.append(obj(self._n(kind), pos=[0, top + height / 2, (z0 + z1) / 2],
+                              comps=[box([width, height, z1 - z0])]))
+        return self
+
+    def grill(self, z0, z1, top=0.0, width=ROOF_W):
+        """A "grilling" walkway (a steel grate bridge); leaving it throws the runner into a jump."""
+        self.items.append(obj(self._n("grilling"), pos=[0, top - 0.2, (z0 + z1) / 2],
+                              comps=[box([width, 0.4, z1 - z0])]))
+        return self
+
+    def side_wall(self, side, z0, z1, top, bottom):
+        """A "Building" wall beside the lane for wall runs: side +1 right (+X), -1 left."""
+        x = side * (WALL_X + 0.5)
+        self.items.append(obj(self._n("Building_Wall"), pos=[x, (top + bottom) / 2, (z0 + z1) / 2],
+                              comps=[box([1, top - bottom, z1 - z0])]))
+        return self
+
+    # --- pass-through obstacles -------------------------------------------------------------
+    def _volume(self, name, layer, z, top, depth, height, visuals):
+        self.items.append(obj(name, layer=layer, pos=[0, top + 0.2 + height / 2, z + depth / 2],
+                              comps=[box([ROOF_W, height, depth], trigger=True)],
+                              children=[obj("Look", pos=[0, -(0.2 + height / 2), 0], comps=visuals)]))
+
+    def slide(self, z, top=0.0, name="Slide"):
+        """Slide group (layer 12): a bar at head height the runner slides under."""
+        c = PALETTE["slide"] if name == "Slide" else [0.95, 0.75, 0.2]
+        self._volume(name, 12, z, top, 0.6, 3.6, [
+            shape("box", [ROOF_W - 1, 0.3, 0.3], c, center=[0, 1.55, 0]),
+            shape("box", [0.2, 1.7, 0.2], PALETTE["post"], center=[-(ROOF_W - 1) / 2, 0.85, 0]),
+            shape("box", [0.2, 1.7, 0.2], PALETTE["post"], center=[(ROOF_W - 1) / 2, 0.85, 0])])
+        return self
+
+    def vault(self, z, top=0.0):
+        """Vault obstacle "MeshCollider" (layer 13): a low block the runner vaults over."""
+        self._volume("MeshCollider", 13, z, top, 0.8, 3.2, [
+            shape("box", [ROOF_W - 1, 0.8, 0.8], PALETTE["vault"], center=[0, 0.4, 0]),
+            shape("box", [ROOF_W - 1, 0.08, 0.9], PALETTE["vault_top"], center=[0, 0.84, 0])])
+        return self
+
+    def pad(self, z, top=0.0):
+        """Boost pad "JumpBoost" (layer 11): the forward ray meets its arch."""
+        self._volume("JumpBoost", 11, z, top, 0.4, 2.8, [
+            shape("box", [ROOF_W - 2, 0.06, 1.6], PALETTE["pad"], center=[0, 0.03, 0.6], emissive=0.6),
+            shape("box", [ROOF_W - 2, 0.15, 0.15], PALETTE["pad"], center=[0, 2.6, 0], emissive=0.6)])
+        return self
+
+    def gate(self, z, top=0.0):
+        """Speed gate "billboard_mesh": a trigger the runner passes through."""
+        self.items.append(obj("billboard_mesh", pos=[0, top + 0.2 + 2.1, z + 0.15],
+                              comps=[box([ROOF_W - 1, 4.2, 0.3], trigger=True)],
+                              children=[obj("Frame", pos=[0, -2.3, 0], comps=[
+                                  shape("box", [0.3, 4.6, 0.3], PALETTE["gate"], center=[-(ROOF_W - 1) / 2, 2.3, 0], emissive=0.4),
+                                  shape("box", [0.3, 4.6, 0.3], PALETTE["gate"], center=[(ROOF_W - 1) / 2, 2.3, 0], emissive=0.4),
+                                  shape("box", [ROOF_W - 1, 0.3, 0.3], PALETTE["gate"], center=[0, 4.5, 0], emissive=0.4)])]))
+        return self
+
+    def kill_edges(self, z0, z1, top=0.0):
+        """Side kill zones along both roof edges (player only): beyond them is the drop."""
+        for side, group in ((1, self.kill_left), (-1, self.kill_right)):
+            group.append(obj("Edge", pos=[side * (ROOF_W / 2 + 0.35), top + 1.5, (z0 + z1) / 2],
+                             comps=[box([0.3, 3, z1 - z0], trigger=True),
+                                    shape("box", [0.3, 0.12, z1 - z0], PALETTE["edge"], center=[0, -1.44, 0], emissive=0.3)]))
+        return self
+
+    # --- markers ------------------------------------------------------------------------------
+    def spawn(self, z, top=0.0):
+        self.spawns.append((z, top))
+        return self
+
+    def block(self, x, z, top=0.0):
+        """A chased runner's marker: the runner is set 2 below it, standing on the roof."""
+        self.blocks.append((x, z, top))
+        return self
+
+    def finish(self, z, y=0.0):
+        self.end = (z, y)
+        return self
+
+    def build(self):
+        assert self.end is not None, self.name
+        ch = list(self.items)
+        ch.append(obj("Respawns", tag="Respawn", children=[
+            obj(f"Spawn_{i}", pos=[0, top + 1.2, z]) for i, (z, top) in enumerate(self.spawns)]))
+        ch.append(obj("Spawns", children=[
+            obj(f"AISpawn_{i}", pos=[0, top + 1.2, z]) for i, (z, top) in enumerate(self.spawns)]))
+        if self.blocks:
+            ch.append(obj("Blocks", children=[
+                obj(f"Block_{i}", pos=[x, top, z], children=[obj("Mark", pos=[0, 3.05, 0])])
+                for i, (x, z, top) in enumerate(self.blocks)]))
+        if self.kill_left:
+            ch.append(obj("Left", children=self.kill_left))
+        if self.kill_right:
+            ch.append(obj("Right", children=self.kill_right))
+        zc = (self.z_min + self.z_max) / 2
+        ch.append(obj("VerticalFog", pos=[0, FOG_Y - 1, zc], comps=[box([80, 2, self.z_max - self.z_min + 40], trigger=True)]))
+        ch.append(obj("END", pos=[0, self.end[1], self.end[0]]))
+        return obj(self.name, comment=self.comment, children=ch)
+
+
+def std_blocks(p):
+    return p.block(-2.2, 14).block(2.2, 22).block(0, 30)
+
+
+def stage1():
+    p = Pattern("Stage1_Course", "Stage 1: roofs, one gap, one wall to climb.")
+    p.roof(1.5, 40).spawn(20)
+    p.roof(43, 72).spawn(52)
+    p.roof(72, 104, top=2.5).spawn(84, 2.5)
+    return p.finish(105.5, 2.5).build()
+
+
+def stage2():
+    p = Pattern("Stage2_Course", "Stage 2: adds a slide and vaults.")
+    p.roof(1.5, 48).spawn(12).slide(16).vault(30).spawn(36)
+    p.roof(51, 90).spawn(60).vault(66).slide(78).spawn(86)
+    p.roof(93, 125).spawn(102)
+    return p.finish(126.5).build()
+
+
+def pool_gaps():
+    p = Pattern("Pool_Gaps", "Three gaps, one a drop to a lower roof.")
+    std_blocks(p).roof(1.5, 40).spawn(10).spawn(36)
+    p.roof(43, 72).spawn(52).spawn(68)
+    p.roof(75.5, 100, top=-1.5).spawn(84, -1.5).spawn(96, -1.5)
+    p.roof(103, 130).spawn(112).slide(118)
+    return p.finish(131.5).build()
+
+
+def pool_climb():
+    p = Pattern("Pool_Climb", "Climbs: a roof entrance, a taller building, a construction scaffold.")
+    std_blocks(p).roof(1.5, 60).spawn(10).spawn(36)
+    p.prop("SC_Prop_Roof_Entrance", 40, 46, 2.6)
+    p.spawn(52)
+    p.roof(60, 95, top=3).spawn(70, 3)
+    p.prop("SC_Prop_Construction", 78, 82, 2.2, top=3)
+    p.spawn(88, 3)
+    p.roof(98, 130).spawn(110)
+    return p.finish(131.5).build()
+
+
+def pool_wallrun():
+    p = Pattern("Pool_WallRun", "Wall runs: a wall beside a wide gap on the right, then one on the left; "
+                                "a lower roof catches those who miss the wall.")
+    std_blocks(p).roof(1.5, 40).spawn(10).spawn(34)
+    p.side_wall(1, 38, 44, 3, -6)
+    p.roof(41, 49, top=-3, name="Building_Low")
+    p.roof(47, 80).spawn(58)
+    p.spawn(74)
+    p.side_wall(-1, 78, 84, 3, -6)
+    p.roof(81, 89, top=-3, name="Building_Low")
+    p.roof(87, 124).spawn(98)
+    return p.finish(125.5).build()
+
+
+def pool_grill():
+    p = Pattern("Pool_Grill", "A steel grate bridge over a wide gap, vaults on both sides.")
+    std_blocks(p).roof(1.5, 42).spawn(10).vault(24).spawn(36)
+    p.grill(44, 58)
+    p.roof(61, 100).spawn(70).vault(80).spawn(94)
+    p.roof(103, 130).spawn(112)
+    return p.finish(131.5).build()
+
+
+def pool_boost():
+    p = Pattern("Pool_Boost", "Boost pads before gaps and speed gates between them.")
+    std_blocks(p).roof(1.5, 40).spawn(10).gate(20).spawn(30).pad(37)
+    p.roof(43, 75).spawn(52).gate(60).spawn(66).pad(72)
+    p.roof(78, 105).spawn(88).gate(96)
+    p.roof(108, 132).spawn(116)
+    return p.finish(133.5).build()
+
+
+def pool_construction():
+    p = Pattern("Pool_Construction", "Scaffolds to climb and the boosted slides.")
+    std_blocks(p).roof(1.5, 70).spawn(10).slide(18, name="SliderBoost").spawn(28)
+    p.prop("SC_Prop_Construction", 34, 38, 2.4)
+    p.slide(48, name="SliderBoost 1").spawn(56).slide(62, name="SliderBoost 2")
+    p.roof(73, 110).spawn(82).prop("SC_Prop_Construction", 90, 94, 2.0).spawn(100)
+    p.roof(113, 136).spawn(122)
+    return p.finish(137.5).build()
+
+
+def pool_edges():
+    p = Pattern("Pool_Edges", "Open roof edges with side kill zones, gaps and a gate.")
+    std_blocks(p).roof(1.5, 44).kill_edges(4, 42).spawn(10).spawn(38)
+    p.roof(47, 80).kill_edges(48, 79).spawn(56).gate(64).spawn(76)
+    p.roof(83, 112).kill_edges(84, 111).spawn(92).slide(100)
+    p.roof(115, 134).spawn(122)
+    return p.finish(135.5).build()
+
+
+def pool_mixed():
+    p = Pattern("Pool_Mixed", "A bit of everything: slide, gap, wall run, climb, pad, vault.")
+    std_blocks(p).roof(1.5, 40).spawn(10).slide(20).spawn(34)
+    p.roof(43, 66).spawn(52)
+    p.spawn(60)
+    p.side_wall(1, 64, 70, 3, -6)
+    p.roof(67, 75, top=-3, name="Building_Low")
+    p.roof(73, 98).spawn(84)
+    p.roof(98, 124, top=2.5).spawn(106, 2.5).pad(118, 2.5)
+    p.roof(127, 150, top=1.0).spawn(134, 1.0).vault(140, 1.0)
+    p.roof(153, 172).spawn(160)
+    return p.finish(173.5).build()
+
+
+def pool_long_jumps():
+    p = Pattern("Pool_Steps", "Stepping down and up again: drops and short walls.")
+    std_blocks(p).roof(1.5, 36).spawn(10).spawn(30)
+    p.roof(39, 60, top=-1.5).spawn(46, -1.5)
+    p.roof(60, 84, top=0.5).spawn(68, 0.5).gate(74, 0.5)
+    p.roof(87, 110, top=-1.0).spawn(96, -1.0)
+    p.roof(110, 132, top=1.5).spawn(118, 1.5)
+    p.roof(135, 150).spawn(142)
+    return p.finish(151.5).build()
+
+
+def templates():
+    pats = [stage1(), stage2(), pool_gaps(), pool_climb(), pool_wallrun(), pool_grill(), pool_boost(),
+            pool_construction(), pool_edges(), pool_mixed(), pool_long_jumps()]
+    return {p["name"]: p for p in pats}
+
+
+def pattern_names():
+    return list(templates().keys())

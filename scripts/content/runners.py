@@ -1,0 +1,82 @@
+"""The runner set-ups: the player's runner and the AI runner, with the scene structure every runner
+code relies on (root with component, body and capsule; child 0 model holder with the first-place
+marker and the model; AI child 2 the label holder)."""
+from common import obj, shape, fx
+from characters import CHARACTER_NAMES, BRACELET_NAMES, RUNNER_ANIMATOR
+
+# Tuning shared by every runner (see docs/content.md): the position is the capsule's centre, one
+# unit above the feet.
+PLAYER_SPEED = 500
+AI_BASE_SPEED = 360
+MASS = 1
+DRAG = 1
+RADIUS = 0.4
+HEIGHT = 2
+
+# Racer model lists for EnemyChange: the runners in "Enemies" draw from every character, the chased
+# runners from the lighter builds (they are the ones the player hunts down).
+ENEMY_MODELS = list(CHARACTER_NAMES)
+CHASED_MODELS = [CHARACTER_NAMES[i] for i in (1, 3, 5, 0)]
+
+
+def body():
+    return [{"type": "Rigidbody", "mass": MASS, "drag": DRAG, "freezeRotation": True},
+            {"type": "CapsuleCollider", "radius": RADIUS, "height": HEIGHT}]
+
+
+def marker():
+    # First place: a golden crown over the head, shown only while this runner leads.
+    return obj("FirstPlaceMarker", pos=[0, 1.35, 0], active=False, comps=[
+        shape("cylinder", [0.34, 0.14, 0.34], [1.0, 0.82, 0.15], emissive=0.35),
+        shape("sphere", [0.09, 0.09, 0.09], [1.0, 0.25, 0.25], center=[0, 0.1, 0.15], emissive=0.5)])
+
+
+def player_runner():
+    fx_objs = [
+        obj("Run", pos=[0, -0.95, -0.2], comps=[fx("dust", [0.85, 0.82, 0.76, 0.8], 0.5, 10, looping=True)]),
+        obj("jump", pos=[0, -0.9, 0], comps=[fx("burst", [1, 1, 1, 0.9], 0.4, 14)]),
+        obj("land", pos=[0, -0.95, 0], comps=[fx("dust", [0.8, 0.78, 0.72, 0.9], 0.45, 18)]),
+        obj("jumpleft", pos=[-0.4, 0, 0], comps=[fx("burst", [0.6, 0.85, 1, 0.9], 0.4, 12)]),
+        obj("jumpright", pos=[0.4, 0, 0], comps=[fx("burst", [0.6, 0.85, 1, 0.9], 0.4, 12)]),
+        obj("Speedup", pos=[0, 0, 0], comps=[fx("ring", [0.3, 0.95, 1, 0.9], 0.5, 16)]),
+        obj("speedlines", pos=[0, 0.3, 1.5], comps=[fx("lines", [1, 1, 1, 0.7], 0.6, 24)]),
+        obj("bigjump", pos=[0, -0.8, 0], comps=[fx("sparkle", [0.4, 1, 0.55, 1], 0.7, 30)]),
+    ]
+    p = "Player/FX/"
+    player = {"type": "Player", "Speed": PLAYER_SPEED,
+              "Run": p + "Run", "jump": p + "jump", "land": p + "land", "jumpleft": p + "jumpleft",
+              "jumpright": p + "jumpright", "Speedup": p + "Speedup", "speedlines": p + "speedlines",
+              "bigjump": p + "bigjump",
+              "players": CHARACTER_NAMES, "Breclets": BRACELET_NAMES}
+    holder = obj("ModelHolder", children=[
+        marker(),
+        # Replaced at setup by the saved character (the runner's appearance routine).
+        obj("Model", pos=[0, -1, 0], comps=[dict(RUNNER_ANIMATOR)]),
+    ])
+    # The sideways mover: the left and right controls move the whole runner.
+    mover = {"type": "yidong", "speed": 6}
+    return obj("Player", layer=8, comps=[player] + body() + [mover],
+               children=[holder, obj("FX", children=fx_objs)])
+
+
+def ai_runner(name, models):
+    holder = obj("ModelHolder", children=[
+        marker(),
+        # Placeholder, swapped at creation for a model drawn from the list (the holder's last child).
+        obj("Placeholder", pos=[0, -1, 0], comps=[dict(RUNNER_ANIMATOR), {"type": "EnemyChange", "Enemies": models}]),
+    ])
+    labels = obj("Labels", pos=[0, 1.6, 0], children=[
+        obj("Place", pos=[0, 0.32, 0], comps=[{"type": "Text", "text": "", "fontSize": 22,
+                                                "color": [1, 0.9, 0.3, 1]}]),
+        obj("Name", pos=[0, 0, 0], comps=[{"type": "Text", "text": "", "fontSize": 18, "color": [1, 1, 1, 0.95]}]),
+    ])
+    return obj(name, layer=8, comps=[{"type": "Enemy", "Speed": AI_BASE_SPEED}] + body(),
+               children=[holder, obj("Shadow"), labels])
+
+
+def templates():
+    return {
+        "PlayerRunner": player_runner(),
+        "AIRunner": ai_runner("AIRunner", ENEMY_MODELS),
+        "ChasedRunner": ai_runner("ChasedRunner", CHASED_MODELS),
+    }

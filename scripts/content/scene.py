@@ -1,0 +1,454 @@
+"""Build scene 0 (content/scenes/race.json): race controller, start building, runners, camera rig,
+audio keeper, the race UI and its panels, the shop and the loot panel."""
+from common import obj, inst, shape, box, fx, rl
+from characters import CHARACTERS, BRACELET_NAMES, TRAIL_COLORS
+from courses import pattern_names
+
+START_Z = -8.0
+ENEMY_X = [-3.6, -2.4, -1.2, 1.2, 2.4, 3.6]
+N_CHASED = 3
+STORE_LINK = "market://details?id=com.rooftop.race"
+
+# UI colours
+C = {
+    "panel": [0.07, 0.09, 0.16, 0.82],
+    "panel_light": [0.16, 0.2, 0.32, 0.92],
+    "dim": [0, 0, 0, 0.55],
+    "green": [0.2, 0.75, 0.35, 1],
+    "blue": [0.2, 0.5, 0.95, 1],
+    "orange": [0.98, 0.6, 0.15, 1],
+    "red": [0.9, 0.28, 0.25, 1],
+    "grey": [0.45, 0.47, 0.52, 1],
+    "gold": [1, 0.82, 0.2, 1],
+    "white": [1, 1, 1, 1],
+    "text_dim": [0.8, 0.84, 0.92, 1],
+    "bar_back": [0.1, 0.12, 0.18, 0.85],
+    "bar": [0.3, 0.9, 0.45, 1],
+}
+
+
+def rect(anchor, size, pos=(0, 0), pivot=None):
+    c = {"type": "UIRect", "anchor": [anchor[0], anchor[1], 0], "size": [size[0], size[1], 0], "pos": [pos[0], pos[1], 0]}
+    if pivot is not None:
+        c["pivot"] = [pivot[0], pivot[1], 0]
+    return c
+
+
+def image(color, sprite=None, corner=0, filled=False, fill=1.0):
+    c = {"type": "Image", "color": rl(color)}
+    if sprite:
+        c["sprite"] = sprite
+    if corner:
+        c["corner"] = corner
+    if filled:
+        c["filled"] = True
+        c["fillAmount"] = fill
+    return c
+
+
+def text(t, size=32, color=None, align="center"):
+    c = {"type": "Text", "text": t, "fontSize": size}
+    if color:
+        c["color"] = rl(color)
+    if align != "center":
+        c["align"] = align
+    return c
+
+
+def call(target, component, method, *args):
+    b = {"target": target, "component": component, "method": method}
+    if len(args) == 1:
+        b["arg"] = args[0]
+    elif args:
+        b["args"] = list(args)
+    return b
+
+
+def button(name, anchor, size, pos, caption, color, onclick, *, font=34, sprite=None, active=None, children=None,
+           pivot=None, extra=None):
+    kids = []
+    if sprite:
+        kids.append(obj("Icon", comps=[rect((0, 0.5), (size[1] * 0.6, size[1] * 0.6), (size[1] * 0.45, 0)),
+                                       image([1, 1, 1, 1], sprite)]))
+    kids.append(obj("Caption", comps=[rect((0.5, 0.5), size, (size[1] * 0.2 if sprite else 0, 0)),
+                                      text(caption, font, C["white"])]))
+    comps = [rect(anchor, size, pos, pivot), image(color, corner=18), {"type": "Button", "onClick": onclick}]
+    if extra:
+        comps += extra
+    return obj(name, active=active, comps=comps, children=kids + (children or []))
+
+
+def label(name, anchor, size, pos, t, font=32, color=None, align="center", active=None, pivot=None):
+    return obj(name, active=active, comps=[rect(anchor, size, pos, pivot), text(t, font, color or C["white"], align)])
+
+
+def panel_box(name, anchor, size, pos, color, children=None, active=None, pivot=None, sprite=None):
+    return obj(name, active=active, comps=[rect(anchor, size, pos, pivot), image(color, sprite, corner=22)],
+               children=children)
+
+
+# --- in-race UI ----------------------------------------------------------------------------------
+def game_panel():
+    gm = "GameManager"
+    return obj("GamePanel", children=[
+        panel_box("CoinsBox", (0, 1), (230, 64), (24, -20), C["panel"], pivot=(0, 1), children=[
+            obj("CoinIcon", comps=[rect((0, 0.5), (44, 44), (36, 0)), image(C["gold"], "coin")]),
+            label("Coins", (0.5, 0.5), (140, 60), (24, 0), "0", 36, C["gold"]),
+        ]),
+        panel_box("StageBox", (0.5, 1), (250, 60), (0, -16), C["panel"], pivot=(0.5, 1), children=[
+            label("StageLabel", (0.5, 0.5), (110, 56), (-50, 0), "关卡", 30, C["text_dim"]),
+            label("Stage", (0.5, 0.5), (110, 56), (50, 0), "01", 40, C["white"]),
+        ]),
+        obj("ProgressBar", comps=[rect((0.5, 1), (440, 24), (0, -98), (0.5, 1)), image(C["bar_back"], corner=12)],
+            children=[
+                obj("Progress", comps=[rect((0, 0.5), (440, 24), (0, 0), (0, 0.5)),
+                                       image(C["bar"], corner=12, filled=True, fill=0)]),
+                obj("StartDot", comps=[rect((0, 0.5), (30, 30), (-20, 0)), image(C["white"], "circle")]),
+                obj("FinishFlag", comps=[rect((1, 0.5), (40, 40), (24, 4)), image(C["white"], "flag")]),
+            ]),
+        panel_box("PlaceBox", (1, 1), (190, 84), (-24, -20), C["panel"], pivot=(1, 1), children=[
+            label("Place", (0.5, 0.5), (190, 84), (0, 0), "1 名", 50, C["gold"]),
+        ]),
+        button("PlayButton", (0.5, 0), (340, 110), (0, 150), "开始比赛", C["green"],
+               [call(gm, "GameManager", "OffScripts", True),
+                call("Canvas/GamePanel/PlayButton", "Button", "Hide")], font=44, sprite="play"),
+        button("LeftButton", (0, 0), (150, 150), (110, 110), "", C["panel_light"],
+               [call("Player", "yidong", "leftmove")], sprite="arrow_left"),
+        button("RightButton", (1, 0), (150, 150), (-110, 110), "", C["panel_light"],
+               [call("Player", "yidong", "rightmove")], sprite="arrow_right"),
+        button("ShopButton", (0, 1), (170, 70), (110, -130), "商店", C["orange"],
+               [call("ShopManager", "ShopManager", "ShopPanelOn")], font=32, sprite="outfit"),
+    ])
+
+
+def key_icon(name, x):
+    return obj(name, comps=[rect((0.5, 0.5), (90, 90), (x, 0)), {"type": "Animator", "controller": "key",
+                                                               "bools": ["unlock"]}],
+               children=[
+                   obj("Slot", comps=[rect((0.5, 0.5), (90, 90)), image([0.3, 0.32, 0.38, 1], "key")]),
+                   obj("Key", active=False, comps=[rect((0.5, 0.5), (90, 90)), image(C["gold"], "key")]),
+                   obj("Glow", active=False, comps=[rect((0.5, 0.5), (120, 120)), image([1, 0.9, 0.4, 0.35], "circle")]),
+               ])
+
+
+def end_panel():
+    gm = "GameManager"
+    loot = "LootManager"
+    win = obj("WinPanel", active=False, children=[
+        label("WinTitle", (0.5, 1), (600, 90), (0, -60), "胜利！", 72, C["gold"], pivot=(0.5, 1)),
+        obj("KeysRow", comps=[rect((0.5, 0.5), (360, 100), (0, 40))], children=[
+            key_icon("Key0", -120), key_icon("Key1", 0), key_icon("Key2", 120)]),
+        obj("Chest", comps=[rect((0.5, 0.5), (150, 130), (0, -90)), image([0.85, 0.55, 0.25, 1], "chest"),
+                            {"type": "Animator", "controller": "chest", "bools": ["unlock"]}],
+            children=[obj("Open", active=False, comps=[rect((0.5, 0.5), (170, 150)), image(C["gold"], "chest_open")])]),
+        button("InstantLoot", (0.5, 0), (360, 90), (-200, 70), "看视频开宝箱", C["blue"],
+               [call(loot, "LevelCompleteShopManager", "GetInstanLoot")], font=30, sprite="gift"),
+        button("Loot", (0.5, 0), (360, 90), (0, 70), "打开宝箱", C["orange"],
+               [call(loot, "LevelCompleteShopManager", "GetMyLoot")], font=34, sprite="chest", active=False),
+        button("Continue", (0.5, 0), (300, 90), (200, 70), "继续", C["green"],
+               [call(gm, "GameManager", "Restart")], font=36, sprite="play"),
+    ])
+    lose = obj("LosePanel", active=False, children=[
+        label("LoseTitle", (0.5, 1), (600, 90), (0, -60), "失败", 72, C["red"], pivot=(0.5, 1)),
+        label("LoseHint", (0.5, 0.5), (700, 60), (0, -40), "再试一次，同一条赛道！", 34, C["text_dim"]),
+        button("RestartButton", (0.5, 0), (340, 100), (0, 80), "重新开始", C["green"],
+               [call(gm, "GameManager", "Restart")], font=38, sprite="play"),
+    ])
+    return obj("EndPanel", active=False, comps=[image(C["dim"])], children=[
+        label("StageLine", (0.5, 1), (500, 60), (0, -170), "", 40, C["white"], pivot=(0.5, 1)),
+        label("FinalPosition", (0.5, 0.5), (200, 140), (-50, 150), "", 110, C["gold"], align="right"),
+        label("FinalTh", (0.5, 0.5), (120, 140), (60, 140), "", 64, C["gold"], align="left"),
+        label("FinalPlace", (0.5, 0.5), (200, 50), (0, 230), "你的名次", 30, C["text_dim"]),
+        win, lose,
+        button("AdButton", (1, 0), (150, 60), (-100, 40), "广告", C["grey"],
+               [call("Canvas/EndPanel/AdButton", "GG", "gg")], font=26, extra=[{"type": "GG"}]),
+    ])
+
+
+def rate_panel():
+    return panel_box("RatePanel", (0.5, 0.5), (640, 360), (0, 0), C["panel_light"], active=False, children=[
+        label("RateTitle", (0.5, 1), (600, 80), (0, -40), "喜欢这个游戏吗？", 40, C["white"], pivot=(0.5, 1)),
+        obj("Stars", comps=[rect((0.5, 0.5), (300, 60), (0, 10)), image(C["gold"], "star")]),
+        button("RateButton", (0.5, 0), (300, 90), (0, 60), "去评分", C["orange"],
+               [call("ShopManager", "ShopManager", "RateUs", STORE_LINK)], font=34, sprite="rate"),
+    ])
+
+
+def complete_game():
+    return panel_box("CompleteGame", (0.5, 0.5), (760, 200), (0, 40), C["panel_light"], active=False, children=[
+        obj("Trophy", comps=[rect((0, 0.5), (140, 140), (100, 0)), image(C["gold"], "trophy")]),
+        label("CompleteText", (0.5, 0.5), (560, 80), (60, 30), "恭喜通关！", 52, C["gold"]),
+        label("CompleteSub", (0.5, 0.5), (560, 60), (60, -40), "全部 100 关已完成", 32, C["white"]),
+    ])
+
+
+def canvas():
+    return obj("Canvas", comps=[{"type": "Canvas", "referenceSize": [1280, 720, 0], "order": 0}],
+               children=[game_panel(), end_panel(), rate_panel(), complete_game()])
+
+
+# --- shop ----------------------------------------------------------------------------------------
+SHOP_X = 500.0
+LOOT_X = 700.0
+FIG_SPACING = 3.0
+
+
+def figure_row(name, x0):
+    figs = [inst("Figure" + str(k), pos=[x0 + FIG_SPACING * k, 0, 0], rot=[0, 180, 0]) for k in range(len(CHARACTERS))]
+    floor = obj("Stage", pos=[x0 + FIG_SPACING * (len(CHARACTERS) - 1) / 2, -0.05, 0],
+                comps=[shape("box", [FIG_SPACING * len(CHARACTERS) + 4, 0.1, 4], [0.3, 0.34, 0.45])])
+    return obj(name, children=figs + [floor])
+
+
+def fig_camera(name, x0, viewport, depth):
+    return obj(name, pos=[x0, 1.25, 3.6], rot=[8, 180, 0],
+               comps=[{"type": "Camera", "fieldOfView": 40, "viewport": viewport, "depth": depth,
+                       "clearColor": [0.18, 0.22, 0.34, 1]}])
+
+
+def shop_panel():
+    n = len(CHARACTERS)
+    sp = "ShopPanel/ShopCanvas"
+    char_buttons = []
+    for k, c in enumerate(CHARACTERS):
+        col, row = k % 3, k // 3
+        char_buttons.append(obj(f"CharButton{k}", comps=[
+            rect((0, 1), (150, 150), (95 + col * 165, -95 - row * 165)), image(C["grey"], corner=16),
+            {"type": "Button", "onClick": [call("ShopManager", "ShopManager", "SelectCh", k)]}],
+            children=[obj("Swatch", comps=[rect((0.5, 0.5), (90, 90), (0, 14)), image(c["top"] + [1], "outfit")]),
+                      label("Name", (0.5, 0), (150, 40), (0, 26), c["title"], 24, C["white"])]))
+    trail_buttons = []
+    for k, name in enumerate(BRACELET_NAMES):
+        col, row = k % 3, k // 3
+        trail_buttons.append(obj(f"TrailButton{k}", comps=[
+            rect((0, 1), (150, 150), (95 + col * 165, -95 - row * 165)), image(C["grey"], corner=16),
+            {"type": "Button", "onClick": [call("ShopManager", "ShopManager", "SelectTrail", k)]}],
+            children=[obj("Icon", comps=[rect((0.5, 0.5), (100, 100), (0, 10)),
+                                         image(TRAIL_COLORS[k] + [1], f"trail_{k}")]),
+                      label("Name", (0.5, 0), (150, 40), (0, 22), f"手环 {k + 1}", 22, C["white"])]))
+    ui = obj("ShopCanvas", comps=[{"type": "Canvas", "referenceSize": [1280, 720, 0], "order": 1}], children=[
+        obj("Background", comps=[image([0.1, 0.12, 0.2, 0.97])]),
+        label("ShopTitle", (0.5, 1), (400, 80), (0, -20), "商店", 52, C["gold"], pivot=(0.5, 1)),
+        obj("FigureFrame", comps=[rect((0, 0.5), (620, 420), (340, -10)), image([0.05, 0.06, 0.1, 1], corner=20)]),
+        button("OutfitTab", (1, 1), (240, 80), (-470, -130), "角色", C["blue"],
+               [call("ShopManager", "ShopManager", "SelectOutfits")], font=32, sprite="outfit"),
+        button("TrailTab", (1, 1), (240, 80), (-210, -130), "手环", C["grey"],
+               [call("ShopManager", "ShopManager", "Selecttrails")], font=32, sprite="bracelet"),
+        obj("OutfitsList", comps=[rect((1, 0.5), (520, 340), (-320, -80))], children=char_buttons),
+        obj("TrailsList", active=False, comps=[rect((1, 0.5), (520, 340), (-320, -80))], children=trail_buttons),
+        button("RateButton", (0, 0), (220, 70), (150, 50), "评分", C["orange"],
+               [call("ShopManager", "ShopManager", "RateUs", STORE_LINK)], font=30, sprite="rate"),
+        button("ShopCloseButton", (1, 1), (80, 80), (-60, -60), "", C["red"],
+               [call("ShopManager", "ShopManager", "ShopPanelOff")], sprite="close"),
+    ])
+    # Tab icon images are child 0 of each tab: the button() helper puts the icon first.
+    assert n == 6
+    return obj("ShopPanel", active=False, children=[
+        ui, fig_camera("ShopCamera", SHOP_X, [0.03, 0.18, 0.46], 1), figure_row("ShopFigures", SHOP_X)])
+
+
+def shop_manager():
+    sp = "ShopPanel/ShopCanvas"
+    return obj("ShopManager", comps=[{
+        "type": "ShopManager",
+        "ShopPanel": "ShopPanel",
+        "ShopCurrentCamera": "ShopPanel/ShopCamera",
+        "player": "Player",
+        "players": [f"ShopPanel/ShopFigures/Figure{k}" for k in range(len(CHARACTERS))],
+        "Buttons": [f"{sp}/OutfitsList/CharButton{k}" for k in range(len(CHARACTERS))],
+        "TrailsButtons": [f"{sp}/TrailsList/TrailButton{k}" for k in range(len(BRACELET_NAMES))],
+        "Breclets": BRACELET_NAMES,
+        "outfitbutton": f"{sp}/OutfitTab",
+        "trailbutton": f"{sp}/TrailTab",
+        "selectcolor": C["blue"], "unselectcolor": C["grey"],
+        "selecticoncolor": [1, 1, 1, 1], "unselecticoncolor": [0.7, 0.72, 0.78, 1],
+        "OutfitsList": f"{sp}/OutfitsList",
+        "TrailsList": f"{sp}/TrailsList",
+    }])
+
+
+# --- loot panel ------------------------------------------------------------------------------------
+def chest_button(k):
+    col, row = k % 3, k // 3
+    return obj(f"Chest{k}", comps=[
+        rect((1, 0.5), (150, 140), (-520 + col * 170, 150 - row * 160)), image([0.2, 0.24, 0.36, 1], corner=16),
+        {"type": "Button", "onClick": [call("LootManager", "LevelCompleteShopManager", "SelectButton", k)]}],
+        children=[
+            obj("Box", comps=[rect((0.5, 0.5), (110, 100)), image([0.85, 0.55, 0.25, 1], "chest"),
+                              {"type": "Animator", "controller": "chest", "bools": ["unlock"]}]),
+            obj("CoinPrize", active=False, comps=[{"type": "CanvasGroup", "alpha": 1},
+                                                  {"type": "Animator", "controller": "reveal", "bools": ["show"]}],
+                children=[label("Amount", (0.5, 0.5), (140, 50), (16, -10), "0", 40, C["gold"]),
+                          obj("CoinIcon", comps=[rect((0.5, 0.5), (40, 40), (-40, -10)), image(C["gold"], "coin")])]),
+            obj("CharacterPrize", active=False, comps=[rect((0.5, 0.5), (110, 110)), image([1, 1, 1, 1], "outfit")],
+                children=[label("New", (0.5, 0), (140, 36), (0, 10), "新角色", 24, C["gold"])]),
+            obj("TrailPrize", active=False, comps=[rect((0.5, 0.5), (100, 100)), image([1, 1, 1, 1], "trail_0"),
+                                                  {"type": "Animator", "controller": "reveal", "bools": ["unlock"]}]),
+        ])
+
+
+def loot_panel():
+    lp = "LootPanel/LootCanvas"
+    keys = [obj(f"LootKey{k}", comps=[rect((0.5, 1), (70, 70), (-80 + 80 * k, -110)), image(C["gold"], "key")])
+            for k in range(3)]
+    icons = [obj(f"TrailIcon{k}", comps=[rect((0.5, 0.5), (80, 80)), image(TRAIL_COLORS[k] + [1], f"trail_{k}")])
+             for k in range(len(BRACELET_NAMES))]
+    ui = obj("LootCanvas", comps=[{"type": "Canvas", "referenceSize": [1280, 720, 0], "order": 2}], children=[
+        obj("Background", comps=[image([0.09, 0.1, 0.18, 0.97])]),
+        label("LootTitle", (0.5, 1), (500, 80), (0, -16), "开宝箱", 50, C["gold"], pivot=(0.5, 1)),
+        panel_box("CoinsBox", (0, 1), (230, 64), (24, -20), C["panel"], pivot=(0, 1), children=[
+            obj("CoinIcon", comps=[rect((0, 0.5), (44, 44), (36, 0)), image(C["gold"], "coin")]),
+            label("Coins", (0.5, 0.5), (140, 60), (24, 0), "0", 36, C["gold"])]),
+        obj("Keys", children=keys),
+        label("ChooseText", (0.5, 0), (600, 50), (0, 40), "选择一个宝箱", 32, C["white"]),
+        button("Get3xButton", (0.5, 0), (380, 80), (0, 40), "再得三把钥匙", C["blue"],
+               [call("LootManager", "LevelCompleteShopManager", "GetThreeReward")], font=30, sprite="key", active=False),
+        obj("Chests", children=[chest_button(k) for k in range(9)]),
+        panel_box("BestReward", (0, 0.5), (300, 90), (190, -210), C["panel"], children=[
+            label("BestLabel", (0, 0.5), (150, 80), (80, 0), "最佳奖励", 28, C["text_dim"]),
+            obj("BestSkin", comps=[rect((1, 0.5), (70, 70), (-50, 0)), image([1, 1, 1, 1], "outfit")]),
+            obj("BestTrail", active=False, comps=[rect((1, 0.5), (70, 70), (-50, 0)), image([1, 1, 1, 1], "trail_1")]),
+        ]),
+        obj("TrailIcons", active=False, children=icons),
+        button("BackButton", (1, 1), (180, 70), (-110, -50), "返回", C["green"],
+               [call("LootManager", "LevelCompleteShopManager", "Back")], font=32),
+    ])
+    return obj("LootPanel", active=False, children=[
+        ui, fig_camera("LootCamera", LOOT_X, [0.02, 0.16, 0.4], 2), figure_row("LootFigures", LOOT_X)])
+
+
+def loot_manager():
+    lp = "LootPanel/LootCanvas"
+    return obj("LootManager", comps=[{
+        "type": "LevelCompleteShopManager",
+        "players": [f"LootPanel/LootFigures/Figure{k}" for k in range(len(CHARACTERS))],
+        "Buttons": [f"{lp}/Chests/Chest{k}" for k in range(9)],
+        "keys": [f"{lp}/Keys/LootKey{k}" for k in range(3)],
+        "trais": [f"{lp}/TrailIcons/TrailIcon{k}" for k in range(len(BRACELET_NAMES))],
+        "Camera": "LootPanel/LootCamera",
+        "Get3xButton": f"{lp}/Get3xButton",
+        "chooseText": f"{lp}/ChooseText",
+        "subShopPanel": "LootPanel",
+        "BestSkin": f"{lp}/BestReward/BestSkin",
+        "BestTrail": f"{lp}/BestReward/BestTrail",
+        "Coinstext": f"{lp}/CoinsBox/Coins",
+        "RatePanel": "Canvas/RatePanel",
+        "FinishLine": "FinishLine",
+        "FinishLineBuildings": "FinishLineBuildings",
+        "canvas": "Canvas",
+        "GamePanel": "Canvas/GamePanel",
+        "EndPanel": "Canvas/EndPanel",
+    }])
+
+
+# --- race ------------------------------------------------------------------------------------------
+def game_manager():
+    ep = "Canvas/EndPanel"
+    wp = ep + "/WinPanel"
+    return obj("GameManager", comps=[{
+        "type": "GameManager",
+        "FinishLine": "FinishLine",
+        "FinishLineBuildings": "FinishLineBuildings",
+        "canvas": "Canvas",
+        "GamePanel": "Canvas/GamePanel",
+        "EndPanel": ep,
+        "WinPanel": wp,
+        "LosePanel": ep + "/LosePanel",
+        "PatternPosition": "PatternPosition",
+        "Enemies": "Enemies",
+        "ChasedEnemy": "ChasedEnemies",
+        "WinInstantLootButton": wp + "/InstantLoot",
+        "WinLootButton": wp + "/Loot",
+        "WinChestBox": wp + "/Chest",
+        "WinContinueButton": wp + "/Continue",
+        "RatePanel": "Canvas/RatePanel",
+        "playeButton": "Canvas/GamePanel/PlayButton",
+        "CompleteGame": "Canvas/CompleteGame",
+        "PlayerPositiontext": "Canvas/GamePanel/PlaceBox/Place",
+        "FinatPositionText": ep + "/FinalPosition",
+        "FinalThText": ep + "/FinalTh",
+        "FinalPlaceText": ep + "/FinalPlace",
+        "StageText": "Canvas/GamePanel/StageBox/Stage",
+        "CompletepanelStageText": ep + "/StageLine",
+        "ProgressImage": "Canvas/GamePanel/ProgressBar/Progress",
+        "completeparticle": "FinishLineBuildings/Confetti",
+        "Patterns": pattern_names(),
+        "Keys": [wp + f"/KeysRow/Key{k}" for k in range(3)],
+        "coinstext": "Canvas/GamePanel/CoinsBox/Coins",
+    }])
+
+
+def finish_buildings():
+    """Scenery of the finish, moved to the finish line: the roof runners land on after the line."""
+    arch = [0.95, 0.95, 0.98]
+    return obj("FinishLineBuildings", pos=[0, 0, 900], children=[
+        obj("Building_Finish", pos=[0, -20, 21.5], comps=[box([9, 40, 40])]),
+        obj("Arch", comps=[
+            shape("box", [0.5, 6, 0.5], arch, center=[-5, 3, 0]),
+            shape("box", [0.5, 6, 0.5], arch, center=[5, 3, 0]),
+            shape("box", [10.5, 1, 0.5], [0.95, 0.3, 0.25], center=[0, 6, 0], emissive=0.3)]),
+        obj("Confetti", pos=[0, 5, 2], comps=[fx("confetti", [1, 0.85, 0.3, 1], 2.5, 80)]),
+    ])
+
+
+def start_building():
+    return obj("StartArea", children=[
+        obj("Building_Start", pos=[0, -20, -15.75], comps=[box([9, 40, 28.5])]),
+        obj("StartLine", pos=[0, 0.02, START_Z + 1.2], comps=[shape("box", [9, 0.04, 0.4], [1, 1, 1], emissive=0.2)]),
+        obj("StartRespawn", tag="Respawn", children=[obj("Spawn_Start", pos=[0, 1.2, START_Z])]),
+        # A last net far below everything: whatever misses a piece's own fog respawns here too.
+        obj("VerticalFog", pos=[0, -41, 400], comps=[box([400, 2, 1400], trigger=True)]),
+    ])
+
+
+def enemies():
+    kids = []
+    for i, x in enumerate(ENEMY_X):
+        kids.append(inst("AIRunner", f"Enemy{i + 1}", pos=[x, 1, START_Z]))
+    return obj("Enemies", children=kids)
+
+
+def chased():
+    kids = [inst("ChasedRunner", f"Chased{i + 1}", pos=[0, 1, -60 - 5 * i], active=False) for i in range(N_CHASED)]
+    return obj("ChasedEnemies", children=kids)
+
+
+def camera_rig():
+    return obj("CameraRig", pos=[0, 4.5, START_Z - 7.5], comps=[
+        {"type": "CameraFollow", "target": "Player", "offset": [0, 3.5, -7.5], "smoothSpeed": 0.125},
+        {"type": "Animator", "enabled": False, "controller": "camera_end", "defaultState": "End"}],
+        children=[obj("Main Camera", tag="MainCamera", rot=[14, 0, 0],
+                      comps=[{"type": "Camera", "fieldOfView": 62, "farPlane": 600}])])
+
+
+def environment():
+    return obj("Environment", comps=[{
+        "type": "Environment", "sunDirection": [-0.45, -1, 0.35], "sunColor": [1, 0.95, 0.86, 1],
+        "ambient": [0.46, 0.5, 0.6, 1], "skyTop": [0.32, 0.56, 0.92, 1], "skyHorizon": [0.86, 0.9, 0.97, 1],
+        "fogColor": [0.82, 0.87, 0.95, 1], "fogStart": 70, "fogEnd": 340}])
+
+
+def scene():
+    return {
+        "comment": "Build scene 0: the race. Generated by scripts/content/make_content.py; edit the generator.",
+        "include": ["../templates/characters.json", "../templates/runners.json", "../templates/courses.json"],
+        "settings": {"fixedDeltaTime": 0.02},
+        "objects": [
+            game_manager(),
+            obj("PatternPosition", pos=[0, 0, 0]),
+            obj("FinishLine", layer=14, pos=[0, 0, 900], comps=[box([16, 12, 1], trigger=True, center=[0, 4, 0])]),
+            finish_buildings(),
+            start_building(),
+            inst("PlayerRunner", "Player", pos=[0, 1, START_Z]),
+            enemies(),
+            chased(),
+            camera_rig(),
+            obj("AudioKeeper", comps=[{"type": "aud"}]),
+            environment(),
+            shop_manager(),
+            loot_manager(),
+            canvas(),
+            shop_panel(),
+            loot_panel(),
+        ],
+    }
