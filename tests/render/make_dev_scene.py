@@ -125,11 +125,12 @@ colors = [((0.9, 0.25, 0.3, 1), (0.2, 0.25, 0.4, 1)), ((0.2, 0.6, 0.95, 1), (0.1
           ((0.7, 0.4, 0.9, 1), (0.2, 0.2, 0.25, 1)), ((1, 0.55, 0.2, 1), (0.1, 0.2, 0.3, 1))]
 states = ["Run", "Run", "Jump", "JumpOver", "Run", "Air"]
 objects.append(runner("Player", (0, y0, 4), colors[0][0], colors[0][1], "Run"))
-names = ["小明", "阿杰", "Lina", "大伟", "Kai"]
+names = ["小明", "阿杰", "Lina", "大伟", "Kai", "小红", "Max", "阿强", "Yui"]
 enemies = []
-for i in range(5):
-    enemies.append(runner(f"Enemy{i+1}", ((i - 2) * 2.2, y0, 8 + i * 2.5), colors[i + 1][0], colors[i + 1][1],
-                          states[i + 1], label=names[i], place=i + 2 if i else 1))
+for i in range(9):
+    c = colors[(i + 1) % 6]
+    enemies.append(runner(f"Enemy{i+1}", (((i % 5) - 2) * 2.2, y0, 8 + i * 2.5), c[0], c[1],
+                          states[(i + 1) % 6], label=names[i], place=i + 2 if i else 1))
 objects.append(obj("Enemies", children=enemies))
 cam = obj("Main Camera", (0, 0, 0), [{"type": "Camera", "fieldOfView": 60, "farPlane": 500}], rotation=[14, 0, 0])
 objects.append(obj("CameraRig", (0, y0 + 3.6, -4.5), None, [cam]))

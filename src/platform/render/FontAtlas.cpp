@@ -112,4 +112,21 @@ bool FontAtlas::build(const std::string& path, float px) {
   if (!ok) Log::write("render: the font atlas could not be built");
   return ok && font_;
 }
+long FontAtlas::buildStandalone(const std::string& path, float px) {
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGuiContext* ctx = ImGui::CreateContext();
+  ImGui::SetCurrentContext(ctx);
+  long pixels = 0;
+  if (build(path, px)) {
+    unsigned char* data = nullptr;
+    int w = 0, h = 0;
+    ImGui::GetIO().Fonts->GetTexDataAsAlpha8(&data, &w, &h);
+    pixels = long(w) * h;
+  }
+  font_ = nullptr;  // it belonged to the private context
+  dirty_ = true;
+  ImGui::DestroyContext(ctx);
+  ImGui::SetCurrentContext(previous);
+  return pixels;
+}
 }  // namespace engine

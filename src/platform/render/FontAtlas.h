@@ -26,6 +26,9 @@ class FontAtlas {
   /// the caller). False with a log line when the font file is unusable (ImGui's own font is
   /// used then, Latin only).
   bool build(const std::string& fontPath, float pixelSize);
+  /// Builds and rasterises the atlas in a private ImGui context (no GL; benchmarks, tools).
+  /// Returns the atlas texture's pixel count, 0 on failure.
+  long buildStandalone(const std::string& fontPath, float pixelSize);
   ImFont* font() const { return font_; }
   size_t glyphCount() const { return wanted_.size(); }
   float pixelSize() const { return pixelSize_; }

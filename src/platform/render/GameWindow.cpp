@@ -207,6 +207,7 @@ void GameWindow::render(World& w, float realDt) {
   glDisable(GL_SCISSOR_TEST);
   glClearColor(list_->env.skyHorizon.x, list_->env.skyHorizon.y, list_->env.skyHorizon.z, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  scene_->beginFrame(*list_);
   std::vector<const CameraView*> overlays;
   for (const CameraView& c : list_->cameras) {
     if (c.full())
@@ -215,6 +216,8 @@ void GameWindow::render(World& w, float realDt) {
       overlays.push_back(&c);
   }
 
+  times_.sceneMs = msSince(t0);
+  const auto tUi = SteadyClock::now();
   ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = ImVec2(float(W), float(H));
   io.DeltaTime = realDt > 0 ? realDt : 1.f / 60;
@@ -230,6 +233,7 @@ void GameWindow::render(World& w, float realDt) {
   drawOverlays(float(W), float(H));
   ImGui::Render();
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  times_.uiMs = msSince(tUi);
   times_.submitMs = msSince(t0);
 }
 

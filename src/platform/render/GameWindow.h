@@ -19,7 +19,9 @@ struct CameraView;
 
 struct FrameTimes {
   double gatherMs = 0;  // scene walk, posing, particles
-  double submitMs = 0;  // GL and ImGui submission (CPU side)
+  double submitMs = 0;  // GL and ImGui submission (CPU side), the two parts below included
+  double sceneMs = 0;   // the cameras' draws
+  double uiMs = 0;      // UI layout and its ImGui draw
 };
 
 class GameWindow {

@@ -26,7 +26,7 @@ MeshData box() {
   return m;
 }
 
-MeshData sphere(int seg = 20, int rings = 12) {
+MeshData sphere(int seg = 14, int rings = 9) {
   MeshData m;
   for (int r = 0; r <= rings; ++r) {
     const float phi = kPi * r / rings;
@@ -44,7 +44,7 @@ MeshData sphere(int seg = 20, int rings = 12) {
   return m;
 }
 
-MeshData cylinder(int seg = 20) {
+MeshData cylinder(int seg = 14) {
   MeshData m;
   for (int s = 0; s <= seg; ++s) {
     const float th = 2 * kPi * s / seg;

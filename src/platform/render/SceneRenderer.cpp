@@ -21,6 +21,8 @@ SceneRenderer::~SceneRenderer() {
   for (auto& g : prim_) free(g);
   for (auto& [k, g] : colliderMeshes_) free(g);
   glDeleteBuffers(1, &instanceVbo_);
+  glDeleteBuffers(kRing, instRing_);
+  glDeleteBuffers(kRing, partRing_);
   glDeleteVertexArrays(1, &skyVao_);
   glDeleteVertexArrays(1, &particleVao_);
   glDeleteBuffers(1, &particleQuad_);
@@ -33,6 +35,8 @@ bool SceneRenderer::init() {
   if (!shadow_.build(shaders::kLitVs, shaders::kShadowFs)) return error_ = "shadow " + shadow_.error(), false;
   if (!particle_.build(shaders::kParticleVs, shaders::kParticleFs)) return error_ = "particle " + particle_.error(), false;
   glGenBuffers(1, &instanceVbo_);
+  glGenBuffers(kRing, instRing_);
+  glGenBuffers(kRing, partRing_);
   for (int i = 0; i < kMeshCount; ++i) makeMesh(prim_[i], buildPrimitive(MeshId(i)));
   glGenVertexArrays(1, &skyVao_);
 
@@ -85,12 +89,50 @@ void SceneRenderer::makeMesh(GpuMesh& g, const MeshData& d) {
   glBindVertexArray(0);
 }
 
-void SceneRenderer::drawInstances(const GpuMesh& g, const std::vector<Instance>& inst) {
-  if (inst.empty() || !g.indexCount) return;
+// Buffers keep their storage between frames (no page faults from fresh allocations); each grows
+// to the largest frame seen.
+void SceneRenderer::upload(unsigned buf, size_t& cap, const void* data, size_t bytes) {
+  glBindBuffer(GL_ARRAY_BUFFER, buf);
+  if (bytes > cap) {
+    cap = bytes + bytes / 2 + 4096;
+    glBufferData(GL_ARRAY_BUFFER, cap, nullptr, GL_DYNAMIC_DRAW);
+  }
+  if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, data);
+}
+
+void SceneRenderer::beginFrame(const DrawList& l) {
+  ring_ = (ring_ + 1) % kRing;
+  frame_.clear();
+  auto add = [&](const std::vector<Instance>& v) {
+    Range r{frame_.size(), v.size()};
+    frame_.insert(frame_.end(), v.begin(), v.end());
+    return r;
+  };
+  for (int i = 0; i < kMeshCount; ++i) opaqueR_[i] = add(l.opaque[i]);
+  for (int i = 0; i < kMeshCount; ++i) transR_[i] = add(l.transparent[i]);
+  shadowR_ = add(l.shadows);
+  meshR_.clear();
+  for (const MeshDraw& d : l.meshes) {
+    meshR_.push_back({frame_.size(), 1});
+    frame_.push_back(d.inst);
+  }
+  upload(instRing_[ring_], instCap_[ring_], frame_.data(), frame_.size() * sizeof(Instance));
+  particleScratch_.clear();
+  particleScratch_.reserve(l.particles.size() * 11);
+  for (const Particle& p : l.particles)
+    particleScratch_.insert(particleScratch_.end(), {p.pos.x, p.pos.y, p.pos.z, p.size, p.color.x, p.color.y,
+                                                     p.color.z, p.color.w, p.stretch.x, p.stretch.y, p.stretch.z});
+  upload(partRing_[ring_], partCap_[ring_], particleScratch_.data(), particleScratch_.size() * 4);
+}
+
+void SceneRenderer::drawInstances(const GpuMesh& g, Range r) {
+  if (!r.count || !g.indexCount) return;
   glBindVertexArray(g.vao);
-  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-  glBufferData(GL_ARRAY_BUFFER, inst.size() * sizeof(Instance), inst.data(), GL_STREAM_DRAW);
-  glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(inst.size()));
+  glBindBuffer(GL_ARRAY_BUFFER, instRing_[ring_]);
+  const size_t base = r.first * sizeof(Instance);
+  for (int i = 0; i < 6; ++i)
+    glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + size_t(i) * 16));
+  glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(r.count));
   ++drawCalls_;
 }
 
@@ -162,11 +204,8 @@ void SceneRenderer::drawCamera(const DrawList& l, const CameraView& v, int x, in
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   setLitUniforms(lit_, l, v, vp, time);
-  for (int i = 0; i < kMeshCount; ++i) drawInstances(prim_[i], l.opaque[i]);
-  for (const MeshDraw& d : l.meshes) {
-    scratch_.assign(1, d.inst);
-    drawInstances(colliderMesh(d), scratch_);
-  }
+  for (int i = 0; i < kMeshCount; ++i) drawInstances(prim_[i], opaqueR_[i]);
+  for (size_t i = 0; i < l.meshes.size() && i < meshR_.size(); ++i) drawInstances(colliderMesh(l.meshes[i]), meshR_[i]);
 
   // Blob shadows and see-through objects: blended, depth-tested, not depth-written.
   glEnable(GL_BLEND);
@@ -176,26 +215,24 @@ void SceneRenderer::drawCamera(const DrawList& l, const CameraView& v, int x, in
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-2, -2);
     setLitUniforms(shadow_, l, v, vp, time);
-    drawInstances(prim_[int(MeshId::Disc)], l.shadows);
+    drawInstances(prim_[int(MeshId::Disc)], shadowR_);
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
   setLitUniforms(lit_, l, v, vp, time);
-  for (int i = 0; i < kMeshCount; ++i) drawInstances(prim_[i], l.transparent[i]);
+  for (int i = 0; i < kMeshCount; ++i) drawInstances(prim_[i], transR_[i]);
 
   if (!l.particles.empty()) {
-    particleScratch_.clear();
-    particleScratch_.reserve(l.particles.size() * 11);
-    for (const Particle& p : l.particles)
-      particleScratch_.insert(particleScratch_.end(), {p.pos.x, p.pos.y, p.pos.z, p.size, p.color.x, p.color.y,
-                                                       p.color.z, p.color.w, p.stretch.x, p.stretch.y, p.stretch.z});
     particle_.use();
     particle_.set("uViewProj", vp);
     particle_.set("uCamRight", v.rotation * Vec3(1, 0, 0));
     particle_.set("uCamUp", v.rotation * Vec3(0, 1, 0));
     particle_.set("uCamPos", v.position);
     glBindVertexArray(particleVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, particleInst_);
-    glBufferData(GL_ARRAY_BUFFER, particleScratch_.size() * 4, particleScratch_.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, partRing_[ring_]);
+    const int stride = 11 * 4;
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(16));
+    glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(32));
     glDrawArraysInstanced(GL_TRIANGLES, 0, 6, GLsizei(l.particles.size()));
     ++drawCalls_;
   }

@@ -17,6 +17,9 @@ class SceneRenderer {
   /// Builds programs and buffers (needs a current GL context). False with `error()` on failure.
   bool init();
   const std::string& error() const { return error_; }
+  /// Uploads the frame's instances once (every camera of the frame draws from them). Call before
+  /// the frame's first drawCamera.
+  void beginFrame(const DrawList& list);
   /// Draws `list` through camera `v` into the pixel rectangle (x, y, w, h) of a target of
   /// `targetW` x `targetH` pixels (y from the bottom). `time`: seconds, animates the fog.
   void drawCamera(const DrawList& list, const CameraView& v, int x, int y, int w, int h, float time);
@@ -31,16 +34,26 @@ class SceneRenderer {
     int indexCount = 0;
   };
   void makeMesh(GpuMesh& g, const struct MeshData& d);
-  void drawInstances(const GpuMesh& g, const std::vector<Instance>& inst);
+  struct Range {
+    size_t first = 0, count = 0;
+  };
+  void drawInstances(const GpuMesh& g, Range r);
   void setLitUniforms(GlProgram& p, const DrawList& l, const CameraView& v, const Mat4& vp, float time);
   const GpuMesh& colliderMesh(const MeshDraw& d);
 
   GlProgram lit_, sky_, shadow_, particle_;
   GpuMesh prim_[kMeshCount];
   std::unordered_map<uint64_t, GpuMesh> colliderMeshes_;
-  unsigned instanceVbo_ = 0;
+  static constexpr int kRing = 3;  // buffers in flight, so an upload never waits for the GPU
+  unsigned instanceVbo_ = 0;       // attribute layout holder
+  unsigned instRing_[kRing] = {}, partRing_[kRing] = {};
+  size_t instCap_[kRing] = {}, partCap_[kRing] = {};
+  int ring_ = 0;
+  void upload(unsigned buf, size_t& cap, const void* data, size_t bytes);
+  Range opaqueR_[kMeshCount], transR_[kMeshCount], shadowR_;
+  std::vector<Range> meshR_;
   unsigned skyVao_ = 0, particleVao_ = 0, particleQuad_ = 0, particleInst_ = 0;
-  std::vector<Instance> scratch_;
+  std::vector<Instance> frame_;
   std::vector<float> particleScratch_;
   int drawCalls_ = 0;
   std::string error_;
