@@ -14,7 +14,7 @@ std::vector<SimAction> parseSimScript(const std::string& text) {
   json j;
   try {
     j = json::parse(text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // parse errors, and numbers past double range
     throw SimScriptError(std::string("bad JSON: ") + e.what());
   }
   if (!j.is_object() || !j.contains("actions") || !j["actions"].is_array())

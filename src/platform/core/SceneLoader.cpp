@@ -260,7 +260,7 @@ json parseFile(const std::string& path) {
   ss << in.rdbuf();
   try {
     return json::parse(ss.str());
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // parse errors, and numbers past double range
     throw SceneError(path + ": bad JSON: " + e.what());
   }
 }
@@ -323,7 +323,7 @@ void SceneLoader::loadSceneJson(const std::string& text, const std::string& file
   json j;
   try {
     j = json::parse(text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // parse errors, and numbers past double range
     throw SceneError(file + ": bad JSON: " + e.what());
   }
   if (!j.is_object()) throw SceneError(file + ": a scene file is a JSON object");
