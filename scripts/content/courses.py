@@ -17,6 +17,7 @@ from common import obj, shape, box
 ROOF_W = 9.0
 ROOF_DEPTH = 40.0
 FOG_Y = -7.0
+LIP_H = 1.3  # height of a climbing lip above the wall top
 WALL_X = 0.95  # inner face of wall-run walls: within 1 of the player's lane
 
 PALETTE = {
@@ -50,17 +51,28 @@ class Pattern:
         return base if k == 0 else f"{base}_{k}"
 
     # --- rooftops and walls ---------------------------------------------------------------
-    def roof(self, z0, z1, top=0.0, width=ROOF_W, name="Building", x=0.0):
-        """One building: a single tall box whose top face is the rooftop."""
+    def roof(self, z0, z1, top=0.0, width=ROOF_W, name="Building", x=0.0, climb=False):
+        """One building: a single tall box whose top face is the rooftop. `climb`: its front face is
+        a wall the runners climb from a lower roof (it gets a climbing lip)."""
         h = ROOF_DEPTH
         self.items.append(obj(self._n(name), pos=[x, top - h / 2, (z0 + z1) / 2], comps=[box([width, h, z1 - z0])]))
+        if climb:
+            self.lip(name, z0, top, width)
         self.z_max = max(self.z_max, z1)
         return self
+
+    def lip(self, name, z, top, width=ROOF_W):
+        """A climbing lip: a climbable trigger standing on a wall's top edge. The climb ends when the
+        climb-top ray clears what is ahead; without the lip that happens with the runner's feet still
+        below the edge, so it would slide back down the face. Runners pass through it."""
+        self.items.append(obj(self._n(name + "_Lip"), pos=[0, top + LIP_H / 2, z + 0.15],
+                              comps=[box([width, LIP_H, 0.3], trigger=True)]))
 
     def prop(self, kind, z0, z1, height, top=0.0, width=ROOF_W):
         """A climbable prop standing on a roof: "SC_Prop_Construction" or "SC_Prop_Roof_Entrance"."""
         self.items.append(obj(self._n(kind), pos=[0, top + height / 2, (z0 + z1) / 2],
                               comps=[box([width, height, z1 - z0])]))
+        self.lip(kind, z0, top + height, width)
         return self
 
     def grill(self, z0, z1, top=0.0, width=ROOF_W):
@@ -166,7 +178,7 @@ def stage1():
     p = Pattern("Stage1_Course", "Stage 1: roofs, one gap, one wall to climb.")
     p.roof(1.5, 40).spawn(20)
     p.roof(43, 72).spawn(52)
-    p.roof(72, 104, top=2.5).spawn(84, 2.5)
+    p.roof(72, 104, top=2.5, climb=True).spawn(84, 2.5)
     return p.finish(105.5, 2.5).build()
 
 
@@ -192,7 +204,7 @@ def pool_climb():
     std_blocks(p).roof(1.5, 60).spawn(10).spawn(36)
     p.prop("SC_Prop_Roof_Entrance", 40, 46, 2.6)
     p.spawn(52)
-    p.roof(60, 95, top=3).spawn(70, 3)
+    p.roof(60, 95, top=3, climb=True).spawn(70, 3)
     p.prop("SC_Prop_Construction", 78, 82, 2.2, top=3)
     p.spawn(88, 3)
     p.roof(98, 130).spawn(110)
@@ -258,7 +270,7 @@ def pool_mixed():
     p.side_wall(1, 64, 70, 3, -6)
     p.roof(67, 75, top=-3, name="Building_Low")
     p.roof(73, 98).spawn(84)
-    p.roof(98, 124, top=2.5).spawn(106, 2.5).pad(118, 2.5)
+    p.roof(98, 124, top=2.5, climb=True).spawn(106, 2.5).pad(118, 2.5)
     p.roof(127, 150, top=1.0).spawn(134, 1.0).vault(140, 1.0)
     p.roof(153, 172).spawn(160)
     return p.finish(173.5).build()
@@ -268,9 +280,9 @@ def pool_long_jumps():
     p = Pattern("Pool_Steps", "Stepping down and up again: drops and short walls.")
     std_blocks(p).roof(1.5, 36).spawn(10).spawn(30)
     p.roof(39, 60, top=-1.5).spawn(46, -1.5)
-    p.roof(60, 84, top=0.5).spawn(68, 0.5).gate(74, 0.5)
+    p.roof(60, 84, top=0.5, climb=True).spawn(68, 0.5).gate(74, 0.5)
     p.roof(87, 110, top=-1.0).spawn(96, -1.0)
-    p.roof(110, 132, top=1.5).spawn(118, 1.5)
+    p.roof(110, 132, top=1.5, climb=True).spawn(118, 1.5)
     p.roof(135, 150).spawn(142)
     return p.finish(151.5).build()
 

@@ -382,7 +382,8 @@ def finish_buildings():
     """Scenery of the finish, moved to the finish line: the roof runners land on after the line."""
     arch = [0.95, 0.95, 0.98]
     return obj("FinishLineBuildings", pos=[0, 0, 900], children=[
-        obj("Building_Finish", pos=[0, -20, 21.5], comps=[box([9, 40, 40])]),
+        # Wide and long: AI runners that crossed the line coast on under physics alone.
+        obj("Building_Finish", pos=[0, -20, 51.5], comps=[box([40, 40, 100])]),
         obj("Arch", comps=[
             shape("box", [0.5, 6, 0.5], arch, center=[-5, 3, 0]),
             shape("box", [0.5, 6, 0.5], arch, center=[5, 3, 0]),
