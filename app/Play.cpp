@@ -48,8 +48,9 @@ bool splitAt(const std::string& s, long& frame, std::string& rest) {
   return !rest.empty();
 }
 
-void writeState(engine::World& w, const std::string& path) {
+void writeState(engine::World& w, engine::GameWindow& win, const std::string& path) {
   nlohmann::json s = engine::dumpWorld(w);
+  s["ui"] = win.uiState(w);
   s["prefs"] = engine::prefs().dump();
   s["log"] = engine::Log::tail();
   s["timeScale"] = w.clock().timeScale();
@@ -151,10 +152,10 @@ int runPlay(int argc, char** argv) {
     sinceState += dt;
     if (!stateFile.empty() && sinceState >= 0.5) {
       sinceState = 0;
-      writeState(w, stateFile);
+      writeState(w, window, stateFile);
     }
   }
-  if (!stateFile.empty()) writeState(w, stateFile);
+  if (!stateFile.empty()) writeState(w, window, stateFile);
   return 0;
 }
 }  // namespace game

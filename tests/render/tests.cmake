@@ -9,3 +9,14 @@ if(TARGET rt_render)
   target_compile_definitions(test_render PRIVATE ROOFTOP_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}")
   gtest_discover_tests(test_render DISCOVERY_TIMEOUT 120 PROPERTIES ENVIRONMENT "ROOFTOP_QUIET=1;SDL_VIDEODRIVER=offscreen")
 endif()
+
+# The end-to-end run of the real window under Xvfb (scripts/e2e.sh): needs Xvfb, xdotool and
+# ImageMagick's import (scripts/setup.sh installs them). Screenshots land in <build>/e2e.
+find_program(XVFB_EXE Xvfb)
+find_program(XDOTOOL_EXE xdotool)
+find_program(IMPORT_EXE import)
+if(TARGET rooftop AND XVFB_EXE AND XDOTOOL_EXE AND IMPORT_EXE)
+  add_test(NAME e2e_window
+           COMMAND ${CMAKE_SOURCE_DIR}/scripts/e2e.sh $<TARGET_FILE:rooftop> ${CMAKE_BINARY_DIR}/e2e)
+  set_tests_properties(e2e_window PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE)
+endif()

@@ -277,6 +277,23 @@ void GameWindow::drawOverlays(float W, float H) {
   }
 }
 
+nlohmann::json GameWindow::uiState(World& w) const {
+  nlohmann::json buttons = nlohmann::json::object();
+  w.forEachObject([&](SceneObject& o) {
+    auto* b = o.get<Button>();
+    Vec4 r;
+    if (!b || !b->isLive() || !ui_->rectOf(o, r)) return;
+    buttons[o.path()] = {{"rect", {r.x, r.y, r.z, r.w}}, {"interactable", b->interactable}};
+  });
+  nlohmann::json s = {{"width", window_.width()}, {"height", window_.height()}, {"buttons", buttons}};
+  auto* host = StandInHost::installed();
+  s["interstitial"] = host && host->interstitialShowing();
+  nlohmann::json modal = nlohmann::json::object();
+  for (const OverlayButton& b : overlayButtons_) modal[b.watch ? "watch" : "close"] = {b.x0, b.y0, b.x1, b.y1};
+  s["rewarded"] = modal_ ? modal : nlohmann::json();
+  return s;
+}
+
 void GameWindow::present() { window_.swap(); }
 
 std::vector<unsigned char> GameWindow::readPixels() {

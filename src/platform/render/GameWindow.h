@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/render/Window.h"
 
 namespace engine {
@@ -48,6 +50,11 @@ class GameWindow {
   bool clickAt(World& w, float x, float y);
   /// Presses a button found by object name if it is live and interactable.
   static bool pressNamed(World& w, const char* name);
+
+  /// What the window shows, for tools and end-to-end tests (JSON): the window size, every live
+  /// button's rectangle in window pixels by object path, the placeholder showings and their
+  /// buttons.
+  nlohmann::json uiState(World& w) const;
 
   const FrameTimes& times() const { return times_; }
   int width() const { return window_.width(); }

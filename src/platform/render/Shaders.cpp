@@ -59,7 +59,8 @@ void main() {
       vec3 glass = mix(vec3(0.16, 0.22, 0.32), vec3(0.55, 0.7, 0.85), 0.35 + 0.4 * lit);
       base = mix(base, glass, win * 0.85);
       base *= 0.92 + 0.08 * step(0.96, fract(vWorld.y / 3.2));
-    } else if (n.y > 0.5) {
+    } else if (n.y > 0.5) {  // roofs: warm grey tar with a tile grid, walls keep their colour
+      base = mix(base, vec3(0.66, 0.63, 0.58), 0.6);
       vec2 g = abs(fract(vWorld.xz / 2.0) - 0.5);
       base *= 0.93 + 0.07 * smoothstep(0.47, 0.5, max(g.x, g.y));
       base *= 0.95 + 0.05 * noise(vWorld.xz * 0.7);

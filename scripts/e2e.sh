@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# End-to-end test of the real game window: starts Xvfb, runs `rooftop play` on a fresh profile and
+# drives it with xdotool like a player: start the race, wait for the finish and the win panel, get
+# the loot panel through the rewarded placeholder, open a chest, go back to a new race, open the
+# shop and pick another character. Asserts on the game's own state (the JSON state file the game
+# writes: objects, prefs, log lines, button rectangles) and saves a screenshot of each step.
+#
+#   scripts/e2e.sh [path/to/rooftop] [output dir]
+set -euo pipefail
+
+BIN=${1:-${ROOFTOP_BIN:-build/app/rooftop}}
+OUT=${2:-e2e-out}
+RACE_TIMEOUT=${E2E_RACE_TIMEOUT:-240}
+mkdir -p "$OUT"
+OUT=$(cd "$OUT" && pwd)
+for tool in Xvfb xdotool import python3; do
+  command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (scripts/setup.sh installs it)"; exit 1; }
+done
+[ -x "$BIN" ] || { echo "e2e: no game binary at $BIN"; exit 1; }
+
+work=$(mktemp -d)
+XPID="" GPID=""
+cleanup() {
+  [ -n "$GPID" ] && kill "$GPID" 2>/dev/null || true
+  [ -n "$XPID" ] && kill "$XPID" 2>/dev/null || true
+  wait 2>/dev/null || true
+  cp -f "$work/game.log" "$OUT/game.log" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "e2e: FAIL: $*"
+  tail -n 20 "$work/game.log" 2>/dev/null | sed 's/^/  game: /'
+  import -window root "$OUT/failure.png" 2>/dev/null || true
+  exit 1
+}
+pass() { echo "e2e: ok: $*"; }
+
+# A display of our own.
+for n in $(seq 91 140); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then DISP=":$n"; break; fi
+done
+Xvfb "$DISP" -screen 0 1280x720x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+XPID=$!
+export DISPLAY="$DISP"
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
+
+# A fresh profile with two more characters unlocked, so that the shop has a choice.
+cat >"$work/prefs.json" <<'JSON'
+{"version": 1, "ints": {"UnlockedCH": 2}, "floats": {}}
+JSON
+STATE="$work/state.json"
+"$BIN" play --prefs "$work/prefs.json" --state-file "$STATE" >"$work/game.log" 2>&1 &
+GPID=$!
+
+# q EXPR: evaluates a Python expression over the state (s), its objects by path (o), prefs (p),
+# log lines (log) and UI (ui); prints the result.
+q() {
+  python3 - "$STATE" "$1" <<'PY'
+import json, sys
+try:
+    s = json.load(open(sys.argv[1]))
+except Exception:
+    print(""); sys.exit(0)
+o = {x["path"]: x for x in s.get("objects", [])}
+p = s.get("prefs", {}); log = s.get("log", []); ui = s.get("ui", {})
+def active(path): return bool(o.get(path, {}).get("active"))
+def button(path): return ui.get("buttons", {}).get(path)
+try:
+    v = eval(sys.argv[2])
+except Exception:
+    v = None
+print("" if v is None or v is False else ("1" if v is True else v))
+PY
+}
+# wait_for EXPR SECONDS WHAT
+wait_for() {
+  local deadline=$((SECONDS + $2))
+  while [ $SECONDS -lt $deadline ]; do
+    kill -0 "$GPID" 2>/dev/null || fail "the game exited while waiting for: $3"
+    [ -n "$(q "$1")" ] && return 0
+    sleep 0.25
+  done
+  fail "timed out waiting for: $3"
+}
+# click_rect "x0 y0 x1 y1"
+click_rect() {
+  read -r x0 y0 x1 y1 <<<"$1"
+  local cx cy
+  cx=$(python3 -c "print(int(($x0 + $x1) / 2))")
+  cy=$(python3 -c "print(int(($y0 + $y1) / 2))")
+  xdotool mousemove --window "$WID" "$cx" "$cy" sleep 0.05 click 1
+}
+click() {
+  wait_for "button('$1') and button('$1')['interactable'] and not ui.get('interstitial')" 20 "button $1"
+  click_rect "$(q "' '.join(str(v) for v in button('$1')['rect'])")"
+  sleep 0.4
+}
+shot() { import -window root "$OUT/$1.png" && echo "e2e: screenshot $OUT/$1.png"; }
+
+wait_for "button('Canvas/GamePanel/PlayButton')" 60 "the race scene"
+WID=$(xdotool search --sync --name Rooftop | head -n 1)
+[ -n "$WID" ] || fail "no game window"
+pass "window up, race scene loaded"
+level0=$(q "p.get('LevelNo', 0)")
+shot 01-start
+
+click Canvas/GamePanel/PlayButton
+wait_for "not active('Canvas/GamePanel/PlayButton')" 10 "the play control to go"
+pass "race started"
+sleep 6
+shot 02-race
+
+wait_for "'cg' in log" "$RACE_TIMEOUT" "the stage end"
+pass "the runner reached the finish"
+wait_for "active('Canvas/EndPanel/WinPanel') and not ui.get('interstitial')" 20 "the win panel"
+[ "$(q "s['timeScale'] == 0")" = 1 ] || fail "the clock should stand still on the win panel"
+[ "$(q "p.get('LevelNo', 0) == $level0 + 1")" = 1 ] || fail "LevelNo should go from $level0 to $((level0 + 1))"
+pass "win panel shown, LevelNo $level0 -> $((level0 + 1))"
+sleep 0.6
+shot 03-win
+
+click Canvas/EndPanel/WinPanel/InstantLoot
+wait_for "ui.get('rewarded')" 10 "the rewarded placeholder"
+shot 04-rewarded
+click_rect "$(q "' '.join(str(v) for v in ui['rewarded']['watch'])")"
+wait_for "active('LootPanel')" 10 "the loot panel"
+pass "rewarded placeholder watched, loot panel open"
+sleep 0.8
+shot 05-loot
+
+coins0=$(q "p.get('Coins', 0)")
+click LootPanel/LootCanvas/Chests/Chest0
+wait_for "p.get('Coins', 0) > $coins0 or p.get('UnlockedCH', 0) > 2 or p.get('UnlockedTr', 0) > 0" 10 "the chest's prize"
+pass "chest opened: $(q "'Coins %d, UnlockedCH %d, UnlockedTr %d' % (p.get('Coins', 0), p.get('UnlockedCH', 0), p.get('UnlockedTr', 0))")"
+sleep 1.2
+shot 06-chest
+
+click LootPanel/LootCanvas/BackButton
+wait_for "not active('LootPanel') and button('Canvas/GamePanel/PlayButton')" 20 "a new race"
+pass "back to a new race"
+
+click Canvas/GamePanel/ShopButton
+wait_for "active('ShopPanel')" 10 "the shop"
+sleep 0.8
+shot 07-shop
+click ShopPanel/ShopCanvas/OutfitsList/CharButton1
+wait_for "p.get('Selected', 0) == 1" 10 "character 1 to be selected"
+pass "shop: character 1 selected"
+sleep 1.0
+shot 08-shop-selected
+
+xdotool key --window "$WID" Escape
+wait_for "not active('ShopPanel')" 10 "Escape to close the shop"
+pass "Escape closed the shop"
+xdotool key --window "$WID" Escape
+for _ in $(seq 40); do kill -0 "$GPID" 2>/dev/null || break; sleep 0.25; done
+kill -0 "$GPID" 2>/dev/null && fail "Escape on the race screen should quit"
+wait "$GPID" || fail "the game exited with an error"
+GPID=""
+grep -q "render: screenshot\|render: llvmpipe\|render: " "$work/game.log" || true
+pass "Escape quit the game"
+echo "e2e: PASS"
