@@ -435,7 +435,6 @@ def scene():
         "include": ["../templates/characters.json", "../templates/runners.json", "../templates/courses.json"],
         "settings": {"fixedDeltaTime": 0.02},
         "objects": [
-            game_manager(),
             obj("PatternPosition", pos=[0, 0, 0]),
             obj("FinishLine", layer=14, pos=[0, 0, 900], comps=[box([16, 12, 1], trigger=True, center=[0, 4, 0])]),
             finish_buildings(),
@@ -443,6 +442,9 @@ def scene():
             inst("PlayerRunner", "Player", pos=[0, 1, START_Z]),
             enemies(),
             chased(),
+            # After the runners: their own setups (the player's dressing) run before the race
+            # controller's setup switches them off until the race starts.
+            game_manager(),
             camera_rig(),
             obj("AudioKeeper", comps=[{"type": "aud"}]),
             environment(),
