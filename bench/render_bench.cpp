@@ -1,6 +1,6 @@
 // Window front end costs on one core: a race frame (simulation + scene walk + GL/ImGui
 // submission, rendered offscreen with SDL_VIDEODRIVER=offscreen), the scene walk alone, and the
-// font atlas build. The race scene is content/scenes/race.json with its runners started, or the
+// font atlas build. The race scene is content/scenes/race.json at stage 10 with its runners started, or the
 // renderer's development scene (ten runners) while the content is missing.
 #include <benchmark/benchmark.h>
 
@@ -30,6 +30,7 @@ std::string sceneFile() {
 std::unique_ptr<World> makeWorld() {
   Log::setEcho(false);
   prefs().openInMemory();
+  prefs().setInt("LevelNo", 10);  // a stage with every AI runner group on the course
   auto w = std::make_unique<World>();
   game::registerAllTypes();
   w->addSystem(std::make_unique<PhysicsWorld>());
@@ -64,7 +65,10 @@ void BM_RaceFrame(benchmark::State& state) {
     scene += win.times().sceneMs;
     ui += win.times().uiMs;
     state.PauseTiming();
-    win.present();  // the rasteriser's own work is not the game's CPU budget
+    // Mesa's software rasteriser stands in for a GPU here: its work is finished outside the timing,
+    // so the figure is the game's own CPU cost (simulation, scene walk, GL and ImGui submission).
+    win.present();
+    win.finishGpu();
     state.ResumeTiming();
   }
   state.counters["gather_ms"] = gather / state.iterations();
@@ -72,6 +76,8 @@ void BM_RaceFrame(benchmark::State& state) {
   state.counters["cameras_ms"] = scene / state.iterations();
   state.counters["ui_ms"] = ui / state.iterations();
   state.counters["instances"] = double(win.lastInstanceCount());
+  state.counters["drawn"] = double(win.lastDrawnInstances());
+  state.counters["draw_calls"] = double(win.lastDrawCalls());
 }
 BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMillisecond)->MinTime(3);
 

@@ -99,6 +99,7 @@ bool GameWindow::open(const WindowOptions& o) {
 }
 
 size_t GameWindow::lastInstanceCount() const { return list_->instanceCount(); }
+size_t GameWindow::lastDrawnInstances() const { return scene_->uploadedInstances(); }
 
 void GameWindow::rebuildFontIfNeeded(World& w) {
   FontAtlas& f = ui_->fonts();
@@ -207,12 +208,14 @@ void GameWindow::render(World& w, float realDt) {
   glDisable(GL_SCISSOR_TEST);
   glClearColor(list_->env.skyHorizon.x, list_->env.skyHorizon.y, list_->env.skyHorizon.z, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  scene_->beginFrame(*list_);
+  scene_->beginFrame(*list_, W, H);
   std::vector<const CameraView*> overlays;
+  drawCalls_ = 0;
   for (const CameraView& c : list_->cameras) {
-    if (c.full())
+    if (c.full()) {
       scene_->drawCamera(*list_, c, 0, 0, W, H, float(time_));
-    else
+      drawCalls_ += scene_->drawCalls();
+    } else
       overlays.push_back(&c);
   }
 
@@ -295,6 +298,7 @@ nlohmann::json GameWindow::uiState(World& w) const {
 }
 
 void GameWindow::present() { window_.swap(); }
+void GameWindow::finishGpu() { glFinish(); }
 
 std::vector<unsigned char> GameWindow::readPixels() {
   const int W = window_.width(), H = window_.height();

@@ -42,6 +42,8 @@ class GameWindow {
   void render(World& w, float realDt);
   /// Shows the drawn frame.
   void present();
+  /// Waits until the GL has finished every command given so far (benchmarks).
+  void finishGpu();
   /// Writes the last drawn frame as a PNG. False (with a log line) on failure.
   bool screenshot(const std::string& path);
   /// The last drawn frame, RGBA rows from the top, width() x height().
@@ -62,6 +64,10 @@ class GameWindow {
   Window& window() { return window_; }
   UiRenderer& ui() { return *ui_; }
   size_t lastInstanceCount() const;
+  /// Instances left after culling to the cameras' views in the last frame.
+  size_t lastDrawnInstances() const;
+  /// GL draw calls of the last frame's cameras.
+  int lastDrawCalls() const { return drawCalls_; }
 
  private:
   void drawOverlays(float w, float h);
@@ -79,6 +85,7 @@ class GameWindow {
   };
   std::vector<OverlayButton> overlayButtons_;
   bool modal_ = false;
+  int drawCalls_ = 0;
   bool imgui_ = false;
   double time_ = 0;
   size_t scannedObjects_ = 0;

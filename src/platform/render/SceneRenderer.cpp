@@ -1,6 +1,7 @@
 #include "platform/render/SceneRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/physics/Physics.h"
 #include "platform/render/Gl.h"
@@ -100,12 +101,52 @@ void SceneRenderer::upload(unsigned buf, size_t& cap, const void* data, size_t b
   if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, data);
 }
 
-void SceneRenderer::beginFrame(const DrawList& l) {
+namespace {
+// The six planes of a view-projection's frustum (normalised, pointing inwards).
+struct Frustum {
+  Vec4 p[6];
+  explicit Frustum(const Mat4& m) {
+    const Mat4 t = glm::transpose(m);
+    p[0] = t[3] + t[0];
+    p[1] = t[3] - t[0];
+    p[2] = t[3] + t[1];
+    p[3] = t[3] - t[1];
+    p[4] = t[3] + t[2];
+    p[5] = t[3] - t[2];
+    for (Vec4& q : p) q /= glm::length(Vec3(q));
+  }
+  bool sees(const Vec3& c, float r) const {
+    for (const Vec4& q : p)
+      if (glm::dot(Vec3(q), c) + q.w < -r) return false;
+    return true;
+  }
+};
+}  // namespace
+
+void SceneRenderer::beginFrame(const DrawList& l, int tw, int th) {
   ring_ = (ring_ + 1) % kRing;
   frame_.clear();
+  std::vector<Frustum> views;
+  for (const CameraView& c : l.cameras) {
+    int x, y, w, h;
+    cameraRect(c, tw, th, x, y, w, h);
+    views.emplace_back(c.viewProj(float(w) / float(std::max(1, h))));
+  }
+  // Unit primitives fit in a sphere of radius sqrt(3)/2 around their centre.
+  auto visible = [&](const Instance& in) {
+    const float r = 0.87f * std::sqrt(std::max({glm::dot(Vec3(in.model[0]), Vec3(in.model[0])),
+                                                glm::dot(Vec3(in.model[1]), Vec3(in.model[1])),
+                                                glm::dot(Vec3(in.model[2]), Vec3(in.model[2]))}));
+    const Vec3 c(in.model[3]);
+    for (const Frustum& f : views)
+      if (f.sees(c, r)) return true;
+    return false;
+  };
   auto add = [&](const std::vector<Instance>& v) {
-    Range r{frame_.size(), v.size()};
-    frame_.insert(frame_.end(), v.begin(), v.end());
+    Range r{frame_.size(), 0};
+    for (const Instance& in : v)
+      if (visible(in)) frame_.push_back(in);
+    r.count = frame_.size() - r.first;
     return r;
   };
   for (int i = 0; i < kMeshCount; ++i) opaqueR_[i] = add(l.opaque[i]);

@@ -17,9 +17,12 @@ class SceneRenderer {
   /// Builds programs and buffers (needs a current GL context). False with `error()` on failure.
   bool init();
   const std::string& error() const { return error_; }
-  /// Uploads the frame's instances once (every camera of the frame draws from them). Call before
-  /// the frame's first drawCamera.
-  void beginFrame(const DrawList& list);
+  /// Uploads the frame's instances once (every camera of the frame draws from them), leaving out
+  /// those no camera of the frame can see in a target of targetW x targetH pixels. Call before the
+  /// frame's first drawCamera.
+  void beginFrame(const DrawList& list, int targetW, int targetH);
+  /// Instances uploaded by the last beginFrame (after culling).
+  size_t uploadedInstances() const { return frame_.size(); }
   /// Draws `list` through camera `v` into the pixel rectangle (x, y, w, h) of a target of
   /// `targetW` x `targetH` pixels (y from the bottom). `time`: seconds, animates the fog.
   void drawCamera(const DrawList& list, const CameraView& v, int x, int y, int w, int h, float time);
