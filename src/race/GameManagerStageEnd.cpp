@@ -1,5 +1,6 @@
 // The stage end: final place, end panel, interstitial request, clock stop, camera move, and
 // the win panel (stage + 1, keys, chest) or the lose panel (course marked for repeat).
+#include <climits>
 #include <exception>
 
 #include "host/CallAndroidUtil.h"
@@ -18,6 +19,8 @@
 
 namespace game {
 namespace {
+// A hand-edited save at the top of the int range stays there instead of wrapping below 0.
+int nextStage(int stage) { return stage < INT_MAX ? stage + 1 : stage; }
 constexpr int kKeyIcons = 3;
 // Place 10 has two digits: the word after it and the place label shift right to make room.
 constexpr float kTwoDigitShift = 40.f;
@@ -88,7 +91,7 @@ void GameManager::CompleteStage() {
   setText(FinatPositionText, std::to_string(Playerindex));
 
   if (Playerindex == 1) {
-    prefkeys::LevelNo.set(prefkeys::LevelNo.get(0) + 1);
+    prefkeys::LevelNo.set(nextStage(prefkeys::LevelNo.get(0)));
     LostLevel = false;
     if (engine::ParticleEffect* fx = completeparticle.get()) fx->play();
     setText(FinatPositionText, " " + std::to_string(Playerindex));
@@ -161,7 +164,7 @@ void GameManager::Skip() {}
 void GameManager::SkipMethod(bool completed, const std::string& advertiser) {
   engine::Log::write("Closed rewarded from: " + advertiser + " -> Completed " + (completed ? "True" : "False"));
   if (completed) {
-    prefkeys::LevelNo.set(prefkeys::LevelNo.get(0) + 1);
+    prefkeys::LevelNo.set(nextStage(prefkeys::LevelNo.get(0)));
     LostLevel = false;
     engine::world().loadScene(0);
   } else {
