@@ -229,7 +229,8 @@ def shop_panel():
     ui = obj("ShopCanvas", comps=[{"type": "Canvas", "referenceSize": [1280, 720, 0], "order": 1}], children=[
         obj("Background", comps=[image([0.1, 0.12, 0.2, 0.97])]),
         label("ShopTitle", (0.5, 1), (400, 80), (0, -20), "商店", 52, C["gold"], pivot=(0.5, 1)),
-        obj("FigureFrame", comps=[rect((0, 0.5), (620, 420), (340, -10)), image([0.05, 0.06, 0.1, 1], corner=20)]),
+        # Framed around the figure camera's viewport (x 0.03, y 0.18, size 0.46 of the window).
+        obj("FigureFrame", comps=[rect((0, 0), (613, 355), (332.8, 295.2)), image([0.05, 0.06, 0.1, 1], corner=14)]),
         button("OutfitTab", (1, 1), (240, 80), (-470, -130), "角色", C["blue"],
                [call("ShopManager", "ShopManager", "SelectOutfits")], font=32, sprite="outfit"),
         button("TrailTab", (1, 1), (240, 80), (-210, -130), "手环", C["grey"],
