@@ -20,6 +20,15 @@ bool Window::open(const WindowOptions& o) {
     return false;
   }
   sdlInit_ = true;
+  // With no display SDL may fall back to a driver that shows nothing; only take one of those when
+  // asked for by name (SDL_VIDEODRIVER=offscreen for benchmarks and screenshots).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  const std::string d = driver ? driver : "";
+  if ((d == "offscreen" || d == "dummy" || d == "evdev") && !(asked && d == asked)) {
+    error_ = "no display available (SDL found only its '" + d + "' video driver)";
+    return false;
+  }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
