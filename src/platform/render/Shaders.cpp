@@ -78,9 +78,9 @@ void main() {
   vec3 amb = uAmbient * mix(vec3(0.78, 0.74, 0.72), vec3(1.0) + uSkyTop * 0.15, hemi);
   vec3 V = normalize(uCamPos - vWorld);
   vec3 H = normalize(L + V);
-  float spec = pow(max(dot(n, H), 0.0), 40.0) * 0.18;
+  float specular = pow(max(dot(n, H), 0.0), 40.0) * 0.18;
   float rim = pow(1.0 - max(dot(n, V), 0.0), 3.0) * 0.12;
-  vec3 col = base * (amb + uSunColor * ndl * 0.85) + uSunColor * spec + rim * uSkyTop;
+  vec3 col = base * (amb + uSunColor * ndl * 0.85) + uSunColor * specular + rim * uSkyTop;
   col = mix(col, base * 1.15, emissive);
   // Distance fog, and the walls fading into the fog layer below the roofs.
   float d = length(vWorld - uCamPos);
