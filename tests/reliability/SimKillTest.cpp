@@ -39,9 +39,10 @@ using Clock = std::chrono::steady_clock;
 const std::vector<std::string> kIntKeys = {"LevelNo", "Coins", "Keys", "UnlockedCH", "UnlockedTr", "Selected",
                                            "Selectedbrec", "rate"};
 
+// The rooftop executable of this build (ROOFTOP_BIN overrides).
 std::string bin() {
   const char* b = std::getenv("ROOFTOP_BIN");
-  return b ? b : "";
+  return b ? b : ROOFTOP_BIN_PATH;
 }
 
 // Starts `rooftop sim` with these arguments, output to `log`; returns its pid.
@@ -134,7 +135,7 @@ int killRounds() {
 }  // namespace
 
 TEST(SimKill, SavedProgressSurvivesSigkillAroundStageEndsAndLootTaps) {
-  if (bin().empty() || !fs::exists(bin())) GTEST_SKIP() << "ROOFTOP_BIN does not name the rooftop executable";
+  ASSERT_TRUE(fs::exists(bin())) << bin() << " is missing";
   const fs::path dir = fs::temp_directory_path() / ("rooftop-killtest-" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "save");

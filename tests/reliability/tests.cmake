@@ -7,7 +7,7 @@ target_link_libraries(test_reliability PRIVATE rt_game GTest::gtest GTest::gtest
 target_include_directories(test_reliability PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/fuzz
   ${CMAKE_SOURCE_DIR}/app)
 target_compile_definitions(test_reliability PRIVATE ROOFTOP_CONTENT_DIR="${ROOFTOP_CONTENT_DIR}"
-  ROOFTOP_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ROOFTOP_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}")
+  ROOFTOP_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ROOFTOP_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}"
+  ROOFTOP_BIN_PATH="$<TARGET_FILE:rooftop>")
 add_dependencies(test_reliability rooftop)
-gtest_discover_tests(test_reliability DISCOVERY_TIMEOUT 120
-  PROPERTIES ENVIRONMENT "ROOFTOP_QUIET=1;ROOFTOP_BIN=$<TARGET_FILE:rooftop>")
+gtest_discover_tests(test_reliability DISCOVERY_TIMEOUT 120 PROPERTIES ENVIRONMENT ROOFTOP_QUIET=1)
