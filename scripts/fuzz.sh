@@ -61,7 +61,8 @@ for i in "${!TARGETS[@]}"; do
   if wait "${pids[$i]}"; then rc=0; else rc=$?; fi
   art="$BUILD/artifacts/$t"
   found=$(find "$art" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) 2>/dev/null)
-  runs=$(awk '/stat::number_of_executed_units/ {n += $2} END {print n + 0}' "$BUILD/$t.log")
+  # Single process: its final stats; fork mode: the last progress line ("#123456 ...").
+  runs=$(awk '/stat::number_of_executed_units/ {n += $2} /^#[0-9]+/ {last = substr($1, 2)} END {print (n ? n : last + 0)}' "$BUILD/$t.log")
   cov=$(grep -o 'cov: [0-9]*' "$BUILD/$t.log" | tail -1 || true)
   echo "fuzz: $t: exit $rc, $runs runs, $cov, corpus $(ls "$BUILD/corpus/$t" | wc -l) files"
   if [ -n "$found" ] || [ "$rc" -ne 0 ]; then
