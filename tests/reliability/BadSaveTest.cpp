@@ -25,6 +25,9 @@ struct BadSave {
   int stageAfterWin = 0;             // "LevelNo" after a win (0: not checked)
 };
 
+// Test names show the case, not its bytes.
+void PrintTo(const BadSave& b, std::ostream* os) { *os << b.name; }
+
 std::string save(const std::string& ints, const std::string& floats = "") {
   return "{\"version\": 1, \"ints\": {" + ints + "}, \"floats\": {" + floats + "}}\n";
 }

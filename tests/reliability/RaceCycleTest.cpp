@@ -35,8 +35,11 @@ TEST(RaceCycle, SeededRacesEndOnAPanelReloadAndKeepProgressConsistent) {
     const int k = prefs().getInt("Keys", 0);
     EXPECT_GE(k, 0);
     EXPECT_LE(k, 2);
-    if (!r.won) EXPECT_EQ(k, keys);
-    if (r.won && !r.looted) EXPECT_EQ(k, (keys + 1) % 3);
+    if (!r.won) {
+      EXPECT_EQ(k, keys);
+    } else if (!r.looted) {
+      EXPECT_EQ(k, (keys + 1) % 3);
+    }
     // The reload happened: a fresh race scene waits for its start.
     EXPECT_FALSE(w.findPath("Canvas/EndPanel")->activeInHierarchy());
   }
