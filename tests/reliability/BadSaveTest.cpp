@@ -83,7 +83,9 @@ TEST_P(BadSaveTest, GameStartsRacesAndReachesAPanel) {
       if (l != "IFElse" && l != "Else") all += "  " + l + "\n";
     EXPECT_EQ(r.stuck, "") << all;
     EXPECT_TRUE(r.ended) << all;
-    if (r.won && bad.stageAfterWin) EXPECT_EQ(engine::prefs().getInt("LevelNo", 1), bad.stageAfterWin);
+    if (r.won && bad.stageAfterWin) {
+      EXPECT_EQ(engine::prefs().getInt("LevelNo", 1), bad.stageAfterWin);
+    }
     // A second race on what the first one left.
     const reliability::RaceRecord r2 = driver.runOne();
     EXPECT_EQ(r2.stuck, "") << all;
