@@ -45,7 +45,7 @@ for t in "${TARGETS[@]}"; do
   bin="$BUILD/fuzz/fuzz_$t"
   corpus="$BUILD/corpus/$t"
   art="$BUILD/artifacts/$t"
-  mkdir -p "$corpus" "$art"
+  rm -rf "$art" && mkdir -p "$corpus" "$art"  # earlier finds are in fuzz/regressions already
   seeds=$(seed_dir "$t")
   args=(-max_total_time="$SECONDS_PER" -dict="$ROOT/fuzz/json.dict" -artifact_prefix="$art/" -print_final_stats=1
         -rss_limit_mb=2048 -timeout=10)

@@ -22,6 +22,9 @@ using json = nlohmann::json;
 
 // Stands in for a number too large for a double, so that parsing can go on past it.
 const std::string kOverflowMark = "\x01overflow";
+// Every double below this rounds to a finite float. FLT_MAX itself is written as 3.4028235e38,
+// a little above FLT_MAX as a double: it must read back.
+constexpr double kFloatRoundsToInf = 0x1.ffffffp+127;
 
 std::string jsonQuoted(const std::string& key) {
   return json(key).dump(-1, ' ', true, json::error_handler_t::replace);
@@ -190,7 +193,7 @@ class Reader : public json::json_sax_t {
         e.f = static_cast<float>(v.i);
       } else if (v.kind == Scalar::Unsigned) {
         e.f = static_cast<float>(v.u);
-      } else if (v.kind == Scalar::Float && std::isfinite(v.d) && std::fabs(v.d) <= FLT_MAX) {
+      } else if (v.kind == Scalar::Float && std::isfinite(v.d) && std::fabs(v.d) < kFloatRoundsToInf) {
         e.f = static_cast<float>(v.d);
       } else {
         why = (v.kind == Scalar::Float || overflowed) ? "out of range" : "not a number";
