@@ -131,14 +131,17 @@ def key_icon(name, x):
                ])
 
 
+PLACE_GAP = 6
+
+
 def end_panel():
     gm = "GameManager"
     loot = "LootManager"
     win = obj("WinPanel", active=False, children=[
-        label("WinTitle", (0.5, 1), (600, 90), (0, -60), "胜利！", 72, C["gold"], pivot=(0.5, 1)),
-        obj("KeysRow", comps=[rect((0.5, 0.5), (360, 100), (0, 40))], children=[
+        label("WinTitle", (0.5, 1), (600, 84), (0, -22), "胜利！", 72, C["gold"], pivot=(0.5, 1)),
+        obj("KeysRow", comps=[rect((0.5, 0.5), (360, 120), (0, -24))], children=[
             key_icon("Key0", -120), key_icon("Key1", 0), key_icon("Key2", 120)]),
-        obj("Chest", comps=[rect((0.5, 0.5), (150, 130), (0, -90)), image([0.85, 0.55, 0.25, 1], "chest"),
+        obj("Chest", comps=[rect((0.5, 0.5), (150, 130), (0, -160)), image([0.85, 0.55, 0.25, 1], "chest"),
                             {"type": "Animator", "controller": "chest", "bools": ["unlock"]}],
             children=[obj("Open", active=False, comps=[rect((0.5, 0.5), (170, 150)), image(C["gold"], "chest_open")])]),
         button("InstantLoot", (0.5, 0), (360, 90), (-200, 70), "看视频开宝箱", C["blue"],
@@ -149,16 +152,20 @@ def end_panel():
                [call(gm, "GameManager", "Restart")], font=36, sprite="play"),
     ])
     lose = obj("LosePanel", active=False, children=[
-        label("LoseTitle", (0.5, 1), (600, 90), (0, -60), "失败", 72, C["red"], pivot=(0.5, 1)),
-        label("LoseHint", (0.5, 0.5), (700, 60), (0, -40), "再试一次，同一条赛道！", 34, C["text_dim"]),
+        label("LoseTitle", (0.5, 1), (600, 84), (0, -22), "失败", 72, C["red"], pivot=(0.5, 1)),
+        label("LoseHint", (0.5, 0.5), (700, 60), (0, -50), "再试一次，同一条赛道！", 34, C["text_dim"]),
         button("RestartButton", (0.5, 0), (340, 100), (0, 80), "重新开始", C["green"],
                [call(gm, "GameManager", "Restart")], font=38, sprite="play"),
     ])
+    # Top to bottom: title (panel), stage line, "your place", the place and its word, then the
+    # panel's keys, chest and buttons. The place ends at PLACE_GAP left of the centre and its word
+    # starts PLACE_GAP right of it, so a second digit grows leftwards; at place 10 the word and the
+    # label above move 40 to the right, which the free space on that side takes.
     return obj("EndPanel", active=False, comps=[image(C["dim"])], children=[
-        label("StageLine", (0.5, 1), (500, 60), (0, -170), "", 40, C["white"], pivot=(0.5, 1)),
-        label("FinalPosition", (0.5, 0.5), (200, 140), (-50, 150), "", 110, C["gold"], align="right"),
-        label("FinalTh", (0.5, 0.5), (120, 140), (60, 140), "", 64, C["gold"], align="left"),
-        label("FinalPlace", (0.5, 0.5), (200, 50), (0, 230), "你的名次", 30, C["text_dim"]),
+        label("StageLine", (0.5, 1), (500, 44), (0, -124), "", 36, C["white"], pivot=(0.5, 1)),
+        label("FinalPosition", (0.5, 0.5), (200, 116), (-PLACE_GAP - 100, 96), "", 100, C["gold"], align="right"),
+        label("FinalTh", (0.5, 0.5), (120, 70), (PLACE_GAP + 60, 84), "", 60, C["gold"], align="left"),
+        label("FinalPlace", (0.5, 0.5), (240, 36), (0, 172), "你的名次", 30, C["text_dim"]),
         win, lose,
         button("AdButton", (1, 0), (150, 60), (-100, 40), "广告", C["grey"],
                [call("Canvas/EndPanel/AdButton", "GG", "gg")], font=26, extra=[{"type": "GG"}]),
@@ -194,16 +201,33 @@ FIG_SPACING = 3.0
 
 
 def figure_row(name, x0):
-    figs = [inst("Figure" + str(k), pos=[x0 + FIG_SPACING * k, 0, 0], rot=[0, 180, 0]) for k in range(len(CHARACTERS))]
+    figs = [inst("Figure" + str(k), pos=[x0 + FIG_SPACING * k, 0, 0]) for k in range(len(CHARACTERS))]
     floor = obj("Stage", pos=[x0 + FIG_SPACING * (len(CHARACTERS) - 1) / 2, -0.05, 0],
                 comps=[shape("box", [FIG_SPACING * len(CHARACTERS) + 4, 0.1, 4], [0.3, 0.34, 0.45])])
     return obj(name, children=figs + [floor])
 
 
 def fig_camera(name, x0, viewport, depth):
+    """Stands in front of the figure row (figures face +Z) and looks back at it along -Z."""
     return obj(name, pos=[x0, 1.25, 3.6], rot=[8, 180, 0],
                comps=[{"type": "Camera", "fieldOfView": 40, "viewport": viewport, "depth": depth,
                        "clearColor": [0.18, 0.22, 0.34, 1]}])
+
+
+FRAME_BORDER = 12
+
+
+def figure_frame(name, viewport, color=(0.05, 0.06, 0.1, 1)):
+    """A dark frame whose inside is exactly the camera viewport [x, y, size] (fractions of the window,
+    from the bottom left): anchored at the viewport's centre, FRAME_BORDER reference pixels wider on
+    every side. At the reference size (1280x720) and any 16:9 window the edges meet exactly."""
+    x, y, size = viewport
+    w, h = size * 1280 + 2 * FRAME_BORDER, size * 720 + 2 * FRAME_BORDER
+    return obj(name, comps=[rect((x + size / 2, y + size / 2), (w, h)), image(list(color), corner=14)])
+
+
+SHOP_VIEW = [0.03, 0.18, 0.46]
+LOOT_VIEW = [0.03, 0.27, 0.42]
 
 
 def shop_panel():
@@ -227,10 +251,10 @@ def shop_panel():
                                          image(TRAIL_COLORS[k] + [1], f"trail_{k}")]),
                       label("Name", (0.5, 0), (150, 40), (0, 22), f"手环 {k + 1}", 22, C["white"])]))
     ui = obj("ShopCanvas", comps=[{"type": "Canvas", "referenceSize": [1280, 720, 0], "order": 1}], children=[
-        obj("Background", comps=[image([0.1, 0.12, 0.2, 0.97])]),
+        # Opaque: the race screen under the shop does not show through.
+        obj("Background", comps=[image([0.1, 0.12, 0.2, 1])]),
         label("ShopTitle", (0.5, 1), (400, 80), (0, -20), "商店", 52, C["gold"], pivot=(0.5, 1)),
-        # Framed around the figure camera's viewport (x 0.03, y 0.18, size 0.46 of the window).
-        obj("FigureFrame", comps=[rect((0, 0), (613, 355), (332.8, 295.2)), image([0.05, 0.06, 0.1, 1], corner=14)]),
+        figure_frame("FigureFrame", SHOP_VIEW),
         button("OutfitTab", (1, 1), (240, 80), (-470, -130), "角色", C["blue"],
                [call("ShopManager", "ShopManager", "SelectOutfits")], font=32, sprite="outfit"),
         button("TrailTab", (1, 1), (240, 80), (-210, -130), "手环", C["grey"],
@@ -245,7 +269,7 @@ def shop_panel():
     # Tab icon images are child 0 of each tab: the button() helper puts the icon first.
     assert n == 6
     return obj("ShopPanel", active=False, children=[
-        ui, fig_camera("ShopCamera", SHOP_X, [0.03, 0.18, 0.46], 1), figure_row("ShopFigures", SHOP_X)])
+        ui, fig_camera("ShopCamera", SHOP_X, SHOP_VIEW, 1), figure_row("ShopFigures", SHOP_X)])
 
 
 def shop_manager():
@@ -269,43 +293,56 @@ def shop_manager():
 
 
 # --- loot panel ------------------------------------------------------------------------------------
+CHEST_CARD = [0.2, 0.24, 0.36, 1]
+
+
 def chest_button(k):
+    """Children by number: 0 the chest, 1 the coin prize (child 0 its amount), 2 the character prize,
+    3 the trail prize. The coin and character prizes are cards that cover the chest once won; the
+    opened chest draws with its lid up."""
     col, row = k % 3, k // 3
     return obj(f"Chest{k}", comps=[
-        rect((1, 0.5), (150, 140), (-520 + col * 170, 150 - row * 160)), image([0.2, 0.24, 0.36, 1], corner=16),
+        rect((1, 0.5), (150, 140), (-520 + col * 170, 130 - row * 160)), image(CHEST_CARD, corner=16),
         {"type": "Button", "onClick": [call("LootManager", "LevelCompleteShopManager", "SelectButton", k)]}],
         children=[
-            obj("Box", comps=[rect((0.5, 0.5), (110, 100)), image([0.85, 0.55, 0.25, 1], "chest"),
+            obj("Box", comps=[rect((0.5, 0.5), (104, 92), (0, -12)), image([0.85, 0.55, 0.25, 1], "chest"),
                               {"type": "Animator", "controller": "chest", "bools": ["unlock"]}]),
-            obj("CoinPrize", active=False, comps=[{"type": "CanvasGroup", "alpha": 1},
+            obj("CoinPrize", active=False, comps=[{"type": "CanvasGroup", "alpha": 1}, image(CHEST_CARD, corner=16),
                                                   {"type": "Animator", "controller": "reveal", "bools": ["show"]}],
-                children=[label("Amount", (0.5, 0.5), (140, 50), (16, -10), "0", 40, C["gold"]),
-                          obj("CoinIcon", comps=[rect((0.5, 0.5), (40, 40), (-40, -10)), image(C["gold"], "coin")])]),
-            obj("CharacterPrize", active=False, comps=[rect((0.5, 0.5), (110, 110)), image([1, 1, 1, 1], "outfit")],
-                children=[label("New", (0.5, 0), (140, 36), (0, 10), "新角色", 24, C["gold"])]),
-            obj("TrailPrize", active=False, comps=[rect((0.5, 0.5), (100, 100)), image([1, 1, 1, 1], "trail_0"),
+                children=[label("Amount", (0.5, 0.5), (140, 50), (0, -34), "0", 40, C["gold"]),
+                          obj("CoinIcon", comps=[rect((0.5, 0.5), (60, 60), (0, 20)), image(C["gold"], "coin")])]),
+            obj("CharacterPrize", active=False, comps=[image(CHEST_CARD, corner=16)], children=[
+                obj("Icon", comps=[rect((0.5, 0.5), (84, 84), (0, 16)), image([1, 1, 1, 1], "outfit")]),
+                label("New", (0.5, 0), (140, 36), (0, 22), "新角色", 24, C["gold"])]),
+            # The trail prize keeps its own icon image (the code sets its sprite): it rises out of
+            # the opened chest rather than covering it.
+            obj("TrailPrize", active=False, comps=[rect((0.5, 0.5), (76, 76), (0, 30)), image([1, 1, 1, 1], "trail_0"),
                                                   {"type": "Animator", "controller": "reveal", "bools": ["unlock"]}]),
         ])
 
 
 def loot_panel():
     lp = "LootPanel/LootCanvas"
-    keys = [obj(f"LootKey{k}", comps=[rect((0.5, 1), (70, 70), (-80 + 80 * k, -110)), image(C["gold"], "key")])
+    keys = [obj(f"LootKey{k}", comps=[rect((0.5, 1), (60, 60), (-70 + 70 * k, -115)), image(C["gold"], "key")])
             for k in range(3)]
     icons = [obj(f"TrailIcon{k}", comps=[rect((0.5, 0.5), (80, 80)), image(TRAIL_COLORS[k] + [1], f"trail_{k}")])
              for k in range(len(BRACELET_NAMES))]
     ui = obj("LootCanvas", comps=[{"type": "Canvas", "referenceSize": [1280, 720, 0], "order": 2}], children=[
-        obj("Background", comps=[image([0.09, 0.1, 0.18, 0.97])]),
+        # Opaque, full window: the end panel stays active underneath and must not show through.
+        obj("Background", comps=[image([0.09, 0.1, 0.18, 1])]),
         label("LootTitle", (0.5, 1), (500, 80), (0, -16), "开宝箱", 50, C["gold"], pivot=(0.5, 1)),
-        panel_box("CoinsBox", (0, 1), (230, 64), (24, -20), C["panel"], pivot=(0, 1), children=[
+        # Lighter than the race screen's box: the loot backdrop is as dark as C["panel"].
+        panel_box("CoinsBox", (0, 1), (230, 64), (24, -20), C["panel_light"], pivot=(0, 1), children=[
             obj("CoinIcon", comps=[rect((0, 0.5), (44, 44), (36, 0)), image(C["gold"], "coin")]),
             label("Coins", (0.5, 0.5), (140, 60), (24, 0), "0", 36, C["gold"])]),
         obj("Keys", children=keys),
-        label("ChooseText", (0.5, 0), (600, 50), (0, 40), "选择一个宝箱", 32, C["white"]),
-        button("Get3xButton", (0.5, 0), (380, 80), (0, 40), "再得三把钥匙", C["blue"],
+        # Left: the framed figure and the best reward under it; right: the chests, their hint below.
+        figure_frame("FigureFrame", LOOT_VIEW),
+        label("ChooseText", (1, 0), (520, 50), (-350, 55), "选择一个宝箱", 32, C["white"]),
+        button("Get3xButton", (1, 0), (380, 70), (-350, 55), "再得三把钥匙", C["blue"],
                [call("LootManager", "LevelCompleteShopManager", "GetThreeReward")], font=30, sprite="key", active=False),
         obj("Chests", children=[chest_button(k) for k in range(9)]),
-        panel_box("BestReward", (0, 0.5), (300, 90), (190, -210), C["panel"], children=[
+        panel_box("BestReward", (LOOT_VIEW[0] + LOOT_VIEW[2] / 2, 0), (300, 84), (0, 125), C["panel_light"], children=[
             label("BestLabel", (0, 0.5), (150, 80), (80, 0), "最佳奖励", 28, C["text_dim"]),
             obj("BestSkin", comps=[rect((1, 0.5), (70, 70), (-50, 0)), image([1, 1, 1, 1], "outfit")]),
             obj("BestTrail", active=False, comps=[rect((1, 0.5), (70, 70), (-50, 0)), image([1, 1, 1, 1], "trail_1")]),
@@ -315,7 +352,7 @@ def loot_panel():
                [call("LootManager", "LevelCompleteShopManager", "Back")], font=32),
     ])
     return obj("LootPanel", active=False, children=[
-        ui, fig_camera("LootCamera", LOOT_X, [0.02, 0.16, 0.4], 2), figure_row("LootFigures", LOOT_X)])
+        ui, fig_camera("LootCamera", LOOT_X, LOOT_VIEW, 2), figure_row("LootFigures", LOOT_X)])
 
 
 def loot_manager():
