@@ -148,8 +148,11 @@ void UiRenderer::visit(SceneObject& o, const Frame& parent, ImDrawList& dl) {
     if (img->filled) r.z = r.x + (r.z - r.x) * img->shownFill();
     const ImU32 c32 = toU32(col, f.alpha);
     if (r.z - r.x > 0.5f) {
+      // A chest whose animator holds "unlock" has been opened: it draws with its lid up.
+      const Animator* anim = o.get<Animator>();
+      const bool opened = img->sprite == "chest" && anim && anim->getBool("unlock");
       const bool sprite = !img->sprite.empty() &&
-                          drawSprite(dl, img->sprite, r.x, r.y, r.z, r.w, c32);
+                          drawSprite(dl, opened ? std::string("chest_open") : img->sprite, r.x, r.y, r.z, r.w, c32);
       if (!sprite) {
         const float corner = std::min(img->corner * f.k, std::min(r.z - r.x, r.w - r.y) * 0.5f);
         if (btn && btn->interactable)  // a soft drop shadow lifts buttons off the panel
