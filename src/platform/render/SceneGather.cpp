@@ -42,7 +42,8 @@ Mat4 scaled(const Mat4& m, const Vec3& center, const Vec3& s) {
 uint32_t hashName(const std::string& s, const Vec3& p) {
   uint32_t h = 2166136261u;
   for (char c : s) h = (h ^ uint8_t(c)) * 16777619u;
-  h ^= uint32_t(int(p.x * 3) * 73856093) ^ uint32_t(int(p.z * 3) * 19349663);
+  // Unsigned arithmetic: the mix may wrap, which is fine for a hash (a signed product may not).
+  h ^= uint32_t(int(p.x * 3)) * 73856093u ^ uint32_t(int(p.z * 3)) * 19349663u;
   return h;
 }
 SceneObject* findHips(SceneObject& o) {
