@@ -87,7 +87,8 @@ class World {
   const std::vector<std::string>& buildScenes() const { return buildScenes_; }
   /// Requests a load of scene `index`; it takes effect at the end of the frame.
   void loadScene(int index);
-  /// Loads at once (start-up, tests). Throws SceneError; the old scene stays on failure.
+  /// Builds scene `index` at once, next to whatever the world holds (start-up, tests); a reload
+  /// that replaces the old scene is loadScene(). Throws SceneError; nothing is built on failure.
   void loadSceneNow(int index);
   int currentScene() const { return currentScene_; }
   /// Removes every object not kept across loads (used by scene loading).
