@@ -12,6 +12,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/Widgets.h"
+#include "progress/SaveCheck.h"
 
 namespace game {
 namespace fs = std::filesystem;
@@ -31,6 +32,7 @@ GameApp::GameApp(const GameOptions& o) : opts_(o) {
     engine::prefs().openInMemory();
   else
     engine::prefs().open(opts_.prefsPath.empty() ? engine::Prefs::defaultPath() : opts_.prefsPath);
+  checkSavedProgress();  // one log line per hand-edited or damaged value
 
   world_ = std::make_unique<engine::World>();
   registerAllTypes();
