@@ -144,11 +144,11 @@ def end_panel():
         obj("Chest", comps=[rect((0.5, 0.5), (150, 130), (0, -160)), image([0.85, 0.55, 0.25, 1], "chest"),
                             {"type": "Animator", "controller": "chest", "bools": ["unlock"]}],
             children=[obj("Open", active=False, comps=[rect((0.5, 0.5), (170, 150)), image(C["gold"], "chest_open")])]),
-        button("InstantLoot", (0.5, 0), (360, 90), (-200, 70), "看视频开宝箱", C["blue"],
+        button("InstantLoot", (0.5, 0), (340, 90), (-185, 70), "看视频开宝箱", C["blue"],
                [call(loot, "LevelCompleteShopManager", "GetInstanLoot")], font=30, sprite="gift"),
         button("Loot", (0.5, 0), (360, 90), (0, 70), "打开宝箱", C["orange"],
                [call(loot, "LevelCompleteShopManager", "GetMyLoot")], font=34, sprite="chest", active=False),
-        button("Continue", (0.5, 0), (300, 90), (200, 70), "继续", C["green"],
+        button("Continue", (0.5, 0), (340, 90), (185, 70), "继续", C["green"],
                [call(gm, "GameManager", "Restart")], font=36, sprite="play"),
     ])
     lose = obj("LosePanel", active=False, children=[

@@ -192,10 +192,15 @@ void SceneRenderer::cameraRect(const CameraView& v, int tw, int th, int& x, int&
     h = th;
     return;
   }
-  x = int(v.viewport.x * tw);
-  y = int(v.viewport.y * th);
-  w = std::max(1, int(v.viewport.z * tw));
-  h = std::max(1, int(v.viewport.z * th));
+  // Sized as the canvases scale the 1280x720 reference, centred on the window-fraction rectangle's
+  // centre: a UI frame anchored there and sized in reference pixels fits it at any window shape.
+  // In a 16:9 window this is exactly size x the window's width and height.
+  const float k = std::min(tw / 1280.f, th / 720.f);
+  const float cx = (v.viewport.x + v.viewport.z * 0.5f) * tw, cy = (v.viewport.y + v.viewport.z * 0.5f) * th;
+  w = std::max(1, int(v.viewport.z * 1280 * k + 0.5f));
+  h = std::max(1, int(v.viewport.z * 720 * k + 0.5f));
+  x = int(std::floor(cx - w * 0.5f + 0.5f));
+  y = int(std::floor(cy - h * 0.5f + 0.5f));
 }
 
 void SceneRenderer::setLitUniforms(GlProgram& p, const DrawList& l, const CameraView& v, const Mat4& vp, float time) {
