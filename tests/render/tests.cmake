@@ -7,7 +7,7 @@ if(TARGET rt_render)
   target_link_libraries(test_render PRIVATE rt_game rt_render GTest::gtest GTest::gtest_main)
   target_include_directories(test_render PRIVATE ${CMAKE_CURRENT_LIST_DIR}/.. /usr/include/imgui)
   target_compile_definitions(test_render PRIVATE ROOFTOP_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}")
-  gtest_discover_tests(test_render DISCOVERY_TIMEOUT 120 PROPERTIES ENVIRONMENT "ROOFTOP_QUIET=1;SDL_VIDEODRIVER=offscreen")
+  gtest_discover_tests(test_render DISCOVERY_TIMEOUT 120 PROPERTIES ENVIRONMENT "ROOFTOP_QUIET=1")  # the drawing test selects the offscreen driver itself
 endif()
 
 # The end-to-end run of the real window under Xvfb (scripts/e2e.sh): needs Xvfb, xdotool and
@@ -18,5 +18,10 @@ find_program(IMPORT_EXE import)
 if(TARGET rooftop AND XVFB_EXE AND XDOTOOL_EXE AND IMPORT_EXE)
   add_test(NAME e2e_window
            COMMAND ${CMAKE_SOURCE_DIR}/scripts/e2e.sh $<TARGET_FILE:rooftop> ${CMAKE_BINARY_DIR}/e2e)
-  set_tests_properties(e2e_window PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE)
+  # Under the sanitizers the window process reports exit-time leaks inside the system's D-Bus and
+  # GL driver libraries (dlopened and gone by then, so they can't be suppressed by module). Leak
+  # checks of our own code run in every other test, the offscreen renderer tests included; this
+  # run keeps the memory-error checks.
+  set_tests_properties(e2e_window PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE
+                       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
 endif()
