@@ -29,6 +29,7 @@ bool Window::open(const WindowOptions& o) {
     error_ = "no display available (SDL found only its '" + d + "' video driver)";
     return false;
   }
+  presents_ = d != "offscreen" && d != "dummy";
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -77,7 +78,12 @@ void Window::toggleFullscreen() {
 }
 
 void Window::swap() {
-  if (window_) SDL_GL_SwapWindow(window_);
+  if (!window_) return;
+  SDL_GL_SwapWindow(window_);
+  // The offscreen driver draws into a pbuffer, whose swap does nothing: no flush and no wait for
+  // the frame before. Mesa then keeps every frame's queued work (about 2 MB each with llvmpipe)
+  // and the heap grows without bound. Waiting here ends each frame as a presented one ends.
+  if (!presents_) glFinish();
 }
 
 void Window::pollEvents(const std::function<void(const SDL_Event&)>& fn) {

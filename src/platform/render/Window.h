@@ -33,6 +33,7 @@ class Window {
   int width() const;
   int height() const;
   void toggleFullscreen();
+  /// Shows the frame; on a driver that shows nothing (offscreen) waits for the frame to finish.
   void swap();
   /// Calls `fn` for each pending SDL event.
   void pollEvents(const std::function<void(const SDL_Event&)>& fn);
@@ -46,6 +47,7 @@ class Window {
   void* context_ = nullptr;
   bool sdlInit_ = false;
   bool fullscreen_ = false;
+  bool presents_ = true;  // false on the offscreen driver: a swap there neither flushes nor waits
   std::string error_;
 };
 }  // namespace engine
