@@ -35,6 +35,18 @@ bool Component::isInvoking(const std::string& method) const { return object_->wo
 void Component::startRoutine(Routine r) {
   if (removed_ || r.done()) return;
   r.resume();  // the first step runs at once
-  if (!r.done()) routines_.push_back(std::move(r));
+  if (r.done()) return;
+  routines_.push_back(std::move(r));
+  if (routines_.size() == 1 && seq_ && object_) object_->world().routinesStarted(*this);
+}
+
+void Component::noStep(uint8_t step) {
+  if (noSteps_ & step) return;
+  noSteps_ |= step;
+  if (!seq_ || !object_) return;
+  // Every component of this type lacks the step, also those not live yet.
+  World& w = object_->world();
+  w.noStepTypes_[std::type_index(typeid(*this))] |= step;
+  w.stepListsDirty_ = true;
 }
 }  // namespace engine

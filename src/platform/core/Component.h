@@ -6,6 +6,7 @@
 //   fixedUpdate (physics step), update (frame step), lateUpdate (late frame step): only while live
 //   onContactEnded / onTriggerEntered: physics events after each simulation step, only while live
 //   onDestroy  when removed (with its object or alone)
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,11 @@ class Component {
   virtual void onEnable() {}
   virtual void onDisable() {}
   virtual void start() {}
-  virtual void fixedUpdate() {}
-  virtual void update() {}
-  virtual void lateUpdate() {}
+  // The base steps do nothing and tell the World that this component's type has no such step,
+  // so the frame loops pass it by from then on. An override never needs to call them.
+  virtual void fixedUpdate() { noStep(kNoFixedUpdate); }
+  virtual void update() { noStep(kNoUpdate); }
+  virtual void lateUpdate() { noStep(kNoLateUpdate); }
   virtual void onDestroy() {}
   /// The body stopped touching `other` (the object carrying the other body, else its collider).
   virtual void onContactEnded(SceneObject& other) {}
@@ -63,6 +66,8 @@ class Component {
   friend class World;
   friend class SceneLoader;
   friend class SceneBuilder;
+  enum : uint8_t { kNoFixedUpdate = 1, kNoUpdate = 2, kNoLateUpdate = 4 };
+  void noStep(uint8_t step);
   SceneObject* object_ = nullptr;
   detail::SlotTable::Id id_;
   mutable const TypeInfo* type_ = nullptr;
@@ -71,6 +76,8 @@ class Component {
   bool started_ = false;
   bool live_ = false;
   bool removed_ = false;
+  uint8_t noSteps_ = 0;  // kNo* bits: steps whose base no-op ran
+  uint64_t seq_ = 0;     // registration order in the World
   std::vector<Routine> routines_;
 };
 

@@ -113,7 +113,10 @@ void SceneObject::markDirty() {
   ++version_;
   ++g_epoch;
   // Descendants' world matrices depend on ours.
-  std::vector<SceneObject*> stack{this};
+  dirty_ = true;
+  if (children_.empty()) return;
+  thread_local std::vector<SceneObject*> stack;  // reused: this runs for every pose change
+  stack.assign(1, this);
   while (!stack.empty()) {
     SceneObject* o = stack.back();
     stack.pop_back();

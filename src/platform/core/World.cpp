@@ -58,7 +58,38 @@ void World::unlinkRoot(SceneObject& o) {
   roots_.erase(std::remove(roots_.begin(), roots_.end(), &o), roots_.end());
 }
 
-void World::registerComponent(Component& c) { components_.push_back(&c); }
+void World::registerComponent(Component& c) {
+  c.seq_ = nextSeq_++;
+  components_.push_back(&c);
+  stepListsDirty_ = true;
+  if (!c.routines_.empty()) routinesStarted(c);
+}
+
+void World::routinesStarted(Component& c) {
+  // Keep registration order; a holder added behind the walk's position waits for the next pass,
+  // one ahead of it runs in this pass, as in a walk over every component.
+  auto it = std::lower_bound(routineHolders_.begin(), routineHolders_.end(), c.seq_,
+                             [](const Component* x, uint64_t seq) { return x->seq_ < seq; });
+  if (it != routineHolders_.end() && *it == &c) return;
+  const size_t at = size_t(it - routineHolders_.begin());
+  routineHolders_.insert(it, &c);
+  if (inRoutines_ && at <= routinePos_) ++routinePos_;
+}
+
+void World::refreshStepLists() {
+  stepListsDirty_ = false;
+  const uint8_t bits[3] = {Component::kNoFixedUpdate, Component::kNoUpdate, Component::kNoLateUpdate};
+  for (auto& l : stepLists_) l.clear();
+  for (Component* c : components_) {
+    uint8_t no = c->noSteps_;
+    if (no != (Component::kNoFixedUpdate | Component::kNoUpdate | Component::kNoLateUpdate)) {
+      auto it = noStepTypes_.find(std::type_index(typeid(*c)));
+      if (it != noStepTypes_.end()) no |= it->second;
+    }
+    for (int k = 0; k < 3; ++k)
+      if (!(no & bits[k])) stepLists_[k].push_back(c);
+  }
+}
 
 void World::updateLive(Component& c) {
   if (c.removed_) return;
@@ -197,8 +228,10 @@ void World::runStarts() {
 }
 
 void World::runRoutines(double until) {
-  for (size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
+  inRoutines_ = true;
+  const uint64_t gen = removals_;
+  for (routinePos_ = 0; routinePos_ < routineHolders_.size() && removals_ == gen; ++routinePos_) {
+    Component* c = routineHolders_[routinePos_];
     if (c->removed_ || c->routines_.empty()) continue;
     for (size_t r = 0; r < c->routines_.size(); ++r) {
       if (c->removed_) break;
@@ -209,6 +242,7 @@ void World::runRoutines(double until) {
       c->routines_.erase(std::remove_if(c->routines_.begin(), c->routines_.end(), [](const Routine& x) { return x.done(); }),
                          c->routines_.end());
   }
+  inRoutines_ = false;
 }
 
 void World::freeObject(SceneObject* o) {
@@ -258,6 +292,11 @@ void World::flushRemovals() {
     }
     auto isGone = [&](Component* c) { return gone.count(c) > 0; };
     components_.erase(std::remove_if(components_.begin(), components_.end(), isGone), components_.end());
+    routineHolders_.erase(std::remove_if(routineHolders_.begin(), routineHolders_.end(),
+                                         [&](Component* c) { return isGone(c) || c->routines_.empty(); }),
+                          routineHolders_.end());
+    stepListsDirty_ = true;
+    ++removals_;  // a walk over the lists in progress (a scene unloaded by a handler) stops
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), isGone), pendingStart_.end());
     for (Component* c : comps) {
       auto& list = c->object_->components_;
@@ -295,9 +334,12 @@ void World::frame(float realDt) {
     clock_.fixedTime_ += fdt;
     clock_.inFixed_ = true;
     for (auto& s : systems_) s->beforeFixedStep(float(fdt));
-    const size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-      Component* c = components_[i];
+    if (stepListsDirty_) refreshStepLists();
+    const std::vector<Component*>& fixed = stepLists_[0];
+    const size_t n = fixed.size();  // components made during the step wait for the next one
+    const uint64_t gen = removals_;
+    for (size_t i = 0; i < n && removals_ == gen; ++i) {
+      Component* c = fixed[i];
       if (c->live_ && c->started_) c->fixedUpdate();
     }
     for (auto& s : systems_) s->simulate(float(fdt));
@@ -323,14 +365,20 @@ void World::frame(float realDt) {
 
   // Frame and late frame steps.
   if (beforeUpdateHook_) beforeUpdateHook_();
-  size_t n = components_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
+  if (stepListsDirty_) refreshStepLists();
+  const std::vector<Component*>& upd = stepLists_[1];
+  size_t n = upd.size();
+  uint64_t gen = removals_;
+  for (size_t i = 0; i < n && removals_ == gen; ++i) {
+    Component* c = upd[i];
     if (c->live_ && c->started_) c->update();
   }
-  n = components_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
+  if (stepListsDirty_) refreshStepLists();
+  const std::vector<Component*>& late = stepLists_[2];
+  n = late.size();
+  gen = removals_;
+  for (size_t i = 0; i < n && removals_ == gen; ++i) {
+    Component* c = late[i];
     if (c->live_ && c->started_) c->lateUpdate();
   }
 

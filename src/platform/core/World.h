@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Clock.h"
@@ -123,6 +124,8 @@ class World {
   void linkRoot(SceneObject& o);
   void unlinkRoot(SceneObject& o);
   void registerComponent(Component& c);
+  void routinesStarted(Component& c);
+  void refreshStepLists();
   void updateLive(Component& c);
   void runStarts();
   void runRoutines(double until);
@@ -132,6 +135,17 @@ class World {
 
   std::vector<SceneObject*> roots_;
   std::vector<Component*> components_;     // creation order
+  // Subsets of components_ in the same order, so the frame loops touch only the components that
+  // take part: those with a fixedUpdate / update / lateUpdate of their own, and those holding
+  // routines (a holder whose routines ended stays until the next removal).
+  std::vector<Component*> stepLists_[3];
+  bool stepListsDirty_ = true;
+  std::unordered_map<std::type_index, uint8_t> noStepTypes_;  // Component::kNo* bits by type
+  std::vector<Component*> routineHolders_;
+  size_t routinePos_ = 0;  // index in routineHolders_ while runRoutines walks it
+  bool inRoutines_ = false;
+  uint64_t nextSeq_ = 1;
+  uint64_t removals_ = 0;  // flushes that freed components
   std::vector<Component*> pendingStart_;
   std::vector<SceneObject*> removeObjects_;
   std::vector<Component*> removeComponents_;
