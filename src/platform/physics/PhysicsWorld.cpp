@@ -59,9 +59,23 @@ constexpr int kStaticGroup = btBroadphaseProxy::StaticFilter;
 constexpr int kTriggerGroup = btBroadphaseProxy::SensorTrigger;
 }  // namespace
 
+namespace {
+// Every ray cast asks for the current world's physics: remember the last answer (the system
+// lives as long as its world; its destructor forgets it).
+World* g_lastWorld = nullptr;
+PhysicsWorld* g_lastPhysics = nullptr;
+}  // namespace
+
 PhysicsWorld* currentPhysicsWorld() {
   World* w = World::currentOrNull();
-  return w ? w->system<PhysicsWorld>() : nullptr;
+  if (!w) return nullptr;
+  if (w == g_lastWorld) return g_lastPhysics;
+  PhysicsWorld* pw = w->system<PhysicsWorld>();
+  if (pw) {
+    g_lastWorld = w;
+    g_lastPhysics = pw;
+  }
+  return pw;
 }
 
 // --- Bullet world -------------------------------------------------------------------------
@@ -357,6 +371,10 @@ void PhysicsWorld::Impl::writeBack() {
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) { impl_->makeBulletWorld(); }
 
 PhysicsWorld::~PhysicsWorld() {
+  if (g_lastPhysics == this) {
+    g_lastWorld = nullptr;
+    g_lastPhysics = nullptr;
+  }
   for (auto& b : impl_->bodies)
     if (b->rb) b->rb->internal = nullptr;
   for (auto& c : impl_->colliders)

@@ -91,6 +91,13 @@ void testCollider(ColliderRec& r, btCollisionObject* co, const btTransform& tr, 
 
 void testBody(BodyRec& b, btCollisionObject* co, const RayQuery& q, Best& best) {
   const btTransform& bodyTr = co->getWorldTransform();
+  if (!b.compound && b.parts.size() == 1) {
+    // One collider at the body's own pose (a runner): no pose product per ray.
+    ColliderRec& p = *b.parts[0];
+    if (p.geom.kind != ShapeKind::Mesh && containsPoint(p.geom, bodyTr.invXform(q.origin))) return;
+    testCollider(p, co, bodyTr, q, best);
+    return;
+  }
   // A ray that starts inside any collider of a body never reports that body.
   for (ColliderRec* p : b.parts) {
     if (p->geom.kind == ShapeKind::Mesh) continue;
