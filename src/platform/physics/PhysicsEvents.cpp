@@ -19,16 +19,6 @@ struct Event {
   bool trigger;
 };
 
-struct OverlapCandidates : btBroadphaseAabbCallback {
-  std::vector<btCollisionObject*> found;
-  bool process(const btBroadphaseProxy* proxy) override {
-    auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
-    const Rec* r = recOf(co);
-    if (r && r->isBody) found.push_back(co);
-    return true;
-  }
-};
-
 struct Penetrates : btCollisionWorld::ContactResultCallback {
   bool hit = false;
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
@@ -82,14 +72,20 @@ void PhysicsWorld::Impl::collectAndDeliverEvents() {
   contacts.swap(contactsNow);
 
   insideNow.clear();
-  OverlapCandidates cand;
+  // Candidates: the bodies whose broadphase bounds overlap the trigger's. There are few bodies, so
+  // their bounds are compared directly rather than walking both broadphase trees per trigger; the
+  // exact test decides, and the result is sorted, so the candidates' order does not matter.
+  std::vector<BodyRec*>& live = bodyScratch;
+  live.clear();
+  for (auto& b : bodies)
+    if (b->body && b->body->getBroadphaseHandle()) live.push_back(b.get());
   for (ColliderRec* t : triggers) {
     btVector3 mn, mx;
     t->co->getCollisionShape()->getAabb(t->co->getWorldTransform(), mn, mx);
-    cand.found.clear();
-    broadphase->aabbTest(mn, mx, cand);
-    for (btCollisionObject* co : cand.found) {
-      auto* body = static_cast<BodyRec*>(recOf(co));
+    for (BodyRec* body : live) {
+      const btBroadphaseProxy* h = body->body->getBroadphaseHandle();
+      if (!TestAabbAgainstAabb2(mn, mx, h->m_aabbMin, h->m_aabbMax)) continue;
+      btCollisionObject* co = body->body.get();
       if (carries(body->object, t->object)) continue;  // a body does not enter its own trigger
       if (layerMatrix().ignored(t->object->layer(), body->object->layer())) continue;
       Penetrates pen;

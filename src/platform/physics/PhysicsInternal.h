@@ -133,6 +133,7 @@ struct PhysicsWorld::Impl {
   std::vector<physics::ColliderRec*> triggers;
   std::vector<physics::PairKey> contacts, contactsNow;  // pairs touching after the last step
   std::vector<physics::PairKey> inside, insideNow;      // (trigger, body) overlaps after the last step
+  std::vector<physics::BodyRec*> bodyScratch;           // bodies in the simulation, for the trigger tests
   bool structureDirty = false;
   uint64_t lastEpoch = ~0ull;
   uint32_t nextId = 1;

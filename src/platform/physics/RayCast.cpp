@@ -3,6 +3,8 @@
 // The tree is walked nearest child first and pruned by the best hit so far, so a ray stops
 // looking once nothing closer can exist (the stock rayTest visits every leaf along the whole
 // ray and runs a general convex cast on each). Triangle meshes go through Bullet's own test.
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "platform/physics/PhysicsInternal.h"
 
 namespace engine::physics {
+static_assert(sizeof(btScalar) == 4, "the node test is written for single-precision Bullet");
 namespace {
 inline btScalar sq(btScalar x) { return x * x; }
 
@@ -28,19 +31,19 @@ inline bool raySphere(const btVector3& o, const btVector3& d, const btVector3& c
 
 struct Ray {
   btVector3 o, d, inv;
+  __m128 o4, inv4;  // x, y, z lanes of o and inv (the fourth is not read)
 };
 
-// Entry distance of the ray into a node's box, within [0, tMax]; branch-free per axis.
+// Entry distance of the ray into a node's box, within [0, tMax]: the slab test of the three axes
+// at once (node tests are most of a ray's cost).
 inline bool slab(const btDbvtVolume& v, const Ray& r, btScalar tMax, btScalar& tEnter) {
-  const btVector3 a = (v.Mins() - r.o) * r.inv;
-  const btVector3 b = (v.Maxs() - r.o) * r.inv;
-  const btScalar lx = std::min(a.x(), b.x()), hx = std::max(a.x(), b.x());
-  const btScalar ly = std::min(a.y(), b.y()), hy = std::max(a.y(), b.y());
-  const btScalar lz = std::min(a.z(), b.z()), hz = std::max(a.z(), b.z());
-  const btScalar t0 = std::max(std::max(lx, ly), std::max(lz, btScalar(0)));
-  const btScalar t1 = std::min(std::min(hx, hy), std::min(hz, tMax));
-  tEnter = t0;
-  return t0 <= t1;
+  const __m128 a = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(v.Mins().m_floats), r.o4), r.inv4);
+  const __m128 b = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(v.Maxs().m_floats), r.o4), r.inv4);
+  const __m128 lo = _mm_min_ps(a, b), hi = _mm_max_ps(a, b);
+  const __m128 t0 = _mm_max_ss(_mm_max_ss(lo, _mm_shuffle_ps(lo, lo, 1)), _mm_max_ss(_mm_movehl_ps(lo, lo), _mm_setzero_ps()));
+  const __m128 t1 = _mm_min_ss(_mm_min_ss(hi, _mm_shuffle_ps(hi, hi, 1)), _mm_min_ss(_mm_movehl_ps(hi, hi), _mm_set_ss(tMax)));
+  tEnter = _mm_cvtss_f32(t0);
+  return _mm_comile_ss(t0, t1);
 }
 
 struct Best {
@@ -193,8 +196,10 @@ bool rayShape(const ShapeGeom& g, const btVector3& o, const btVector3& d, btScal
 }
 
 bool castRay(btDbvtBroadphase& bp, const RayQuery& q, RaycastHit& hit) {
-  Ray ray{q.origin, q.dir, {}};
+  Ray ray{q.origin, q.dir, {}, {}, {}};
   for (int i = 0; i < 3; ++i) ray.inv[i] = q.dir[i] != 0 ? 1 / q.dir[i] : btScalar(1e30);
+  ray.o4 = _mm_setr_ps(q.origin.x(), q.origin.y(), q.origin.z(), 0);
+  ray.inv4 = _mm_setr_ps(ray.inv.x(), ray.inv.y(), ray.inv.z(), 0);
   Best best;
   best.t = q.maxDistance;
 
