@@ -73,22 +73,49 @@ void Animator::reset() {
 
 void Animator::play() { stateTime_ = 0; }
 
-bool Animator::holds(const std::string& c) const {
-  if (c.empty()) return true;
-  if (c[0] == '!') return !getBool(c.substr(1));
+Animator::Cond Animator::parse(const std::string& c) {
+  Cond k;
+  if (c.empty()) return k;
+  if (c[0] == '!') {
+    k.kind = Cond::Not;
+    k.name = c.substr(1);
+    return k;
+  }
   for (const char* op : {"==", ">", "<"}) {
     auto pos = c.find(op);
     if (pos == std::string::npos) continue;
+    k.kind = op[0] == '=' ? Cond::Eq : op[0] == '>' ? Cond::Gt : Cond::Lt;
+    k.name = c.substr(0, pos);
     // "StateTime" is the time spent in the current state (an exit time for one-shot states).
-    const std::string name = c.substr(0, pos);
-    const float v = name == "StateTime" ? stateTime_ : getFloat(name);
-    const float x = std::strtof(c.c_str() + pos + std::string(op).size(), nullptr);
-    if (op[0] == '=') return v == x;
-    return op[0] == '>' ? v > x : v < x;
+    k.stateTime = k.name == "StateTime";
+    k.x = std::strtof(c.c_str() + pos + std::string(op).size(), nullptr);
+    return k;
   }
-  auto it = params_.find(c);
-  if (it == params_.end()) return false;
-  return it->second.kind == Param::Trigger ? it->second.fired : it->second.b;
+  k.kind = Cond::Flag;
+  k.name = c;
+  return k;
+}
+
+bool Animator::holds(const std::string& c) const {
+  auto found = conds_.find(c);
+  if (found == conds_.end()) found = conds_.emplace(c, parse(c)).first;
+  const Cond& k = found->second;
+  switch (k.kind) {
+    case Cond::Always:
+      return true;
+    case Cond::Not:
+      return !getBool(k.name);
+    case Cond::Flag: {
+      auto it = params_.find(k.name);
+      if (it == params_.end()) return false;
+      return it->second.kind == Param::Trigger ? it->second.fired : it->second.b;
+    }
+    default: {
+      const float v = k.stateTime ? stateTime_ : getFloat(k.name);
+      if (k.kind == Cond::Eq) return v == k.x;
+      return k.kind == Cond::Gt ? v > k.x : v < k.x;
+    }
+  }
 }
 
 void Animator::evaluate() {

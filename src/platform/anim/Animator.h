@@ -4,6 +4,7 @@
 // the renderer reads `state()` and `stateTime()` to pose the model.
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -62,6 +63,15 @@ class Animator : public Component {
   Param& param(const std::string& name, Param::Kind kind);
   bool holds(const std::string& cond) const;
   void evaluate();
+  // A condition's text parsed once: every runner's animator evaluates its conditions each frame.
+  struct Cond {
+    enum Kind { Always, Not, Flag, Eq, Gt, Lt } kind = Always;
+    bool stateTime = false;  // compares the time in the current state, not a parameter
+    std::string name;
+    float x = 0;
+  };
+  static Cond parse(const std::string& cond);
+  mutable std::unordered_map<std::string, Cond> conds_;  // by condition text
   std::map<std::string, Param> params_;
   std::string state_;
   float stateTime_ = 0;
