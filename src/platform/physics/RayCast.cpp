@@ -203,28 +203,28 @@ bool castRay(btDbvtBroadphase& bp, const RayQuery& q, RaycastHit& hit) {
   Best best;
   best.t = q.maxDistance;
 
-  // Depth-first, nearer child first, pruned by the best hit so far. A fixed stack covers any
-  // sane tree; a degenerate one spills into a vector.
+  // Depth-first, nearer child first, pruned by the best hit so far. The stack is kept between
+  // rays (no allocation per ray) and grows for a degenerate tree.
   struct Item {
     const btDbvtNode* n;
     btScalar t;
   };
-  constexpr int kStack = 256;
-  Item stack[kStack];
-  std::vector<Item> spill;
-  int top = 0;
+  thread_local std::vector<Item> stack(64);
+  Item* st = stack.data();
+  size_t top = 0, cap = stack.size();
   auto push = [&](const btDbvtNode* n, btScalar t) {
-    if (top < kStack)
-      stack[top++] = {n, t};
-    else
-      spill.push_back({n, t});
+    if (top == cap) {
+      stack.resize(cap * 2);
+      st = stack.data();
+      cap = stack.size();
+    }
+    st[top++] = {n, t};
   };
   btScalar te;
   for (const btDbvt& set : bp.m_sets)
     if (set.m_root && slab(set.m_root->volume, ray, best.t, te)) push(set.m_root, te);
-  while (top > 0 || !spill.empty()) {
-    const Item it = spill.empty() ? stack[--top] : spill.back();
-    if (!spill.empty()) spill.pop_back();
+  while (top > 0) {
+    const Item it = st[--top];
     if (it.t > best.t) continue;
     const btDbvtNode* n = it.n;
     if (n->isleaf()) {
