@@ -38,6 +38,7 @@ Animator::Param& Animator::param(const std::string& name, Param::Kind kind) {
     Param p;
     p.kind = kind;
     it = params_.emplace(name, p).first;
+    ++paramsGen_;
   }
   return it->second;
 }
@@ -64,6 +65,7 @@ int Animator::triggerCount(const std::string& name) const {
 
 void Animator::reset() {
   params_.clear();
+  ++paramsGen_;
   for (auto& n : bools) param(n, Param::Bool);
   for (auto& n : floats) param(n, Param::Float);
   for (auto& n : triggers) param(n, Param::Trigger);
@@ -96,22 +98,34 @@ Animator::Cond Animator::parse(const std::string& c) {
   return k;
 }
 
+const Animator::Param* Animator::lookup(Cond& k) const {
+  if (k.gen != paramsGen_) {
+    auto it = params_.find(k.name);
+    k.param = it != params_.end() ? &it->second : nullptr;
+    k.gen = paramsGen_;
+  }
+  return k.param;
+}
+
 bool Animator::holds(const std::string& c) const {
   auto found = conds_.find(c);
   if (found == conds_.end()) found = conds_.emplace(c, parse(c)).first;
-  const Cond& k = found->second;
+  Cond& k = found->second;
   switch (k.kind) {
     case Cond::Always:
       return true;
-    case Cond::Not:
-      return !getBool(k.name);
+    case Cond::Not: {
+      const Param* p = lookup(k);
+      return !(p && p->b);
+    }
     case Cond::Flag: {
-      auto it = params_.find(k.name);
-      if (it == params_.end()) return false;
-      return it->second.kind == Param::Trigger ? it->second.fired : it->second.b;
+      const Param* p = lookup(k);
+      if (!p) return false;
+      return p->kind == Param::Trigger ? p->fired : p->b;
     }
     default: {
-      const float v = k.stateTime ? stateTime_ : getFloat(k.name);
+      const Param* p = k.stateTime ? nullptr : lookup(k);
+      const float v = k.stateTime ? stateTime_ : p ? p->f : 0.f;
       if (k.kind == Cond::Eq) return v == k.x;
       return k.kind == Cond::Gt ? v > k.x : v < k.x;
     }

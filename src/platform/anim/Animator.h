@@ -2,6 +2,7 @@
 // Animation controller state: named bool, float and trigger parameters, the current state of a
 // data-defined state machine, reset, enable (the component switch) and play. Headless-safe:
 // the renderer reads `state()` and `stateTime()` to pose the model.
+#include <cstdint>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -69,9 +70,13 @@ class Animator : public Component {
     bool stateTime = false;  // compares the time in the current state, not a parameter
     std::string name;
     float x = 0;
+    const Param* param = nullptr;  // params_ entry of `name` (null: none) as of paramsGen `gen`
+    uint64_t gen = 0;
   };
   static Cond parse(const std::string& cond);
+  const Param* lookup(Cond& k) const;
   mutable std::unordered_map<std::string, Cond> conds_;  // by condition text
+  uint64_t paramsGen_ = 1;  // bumped whenever params_ gains or loses entries
   std::map<std::string, Param> params_;
   std::string state_;
   float stateTime_ = 0;
