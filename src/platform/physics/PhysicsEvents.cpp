@@ -75,16 +75,17 @@ void PhysicsWorld::Impl::collectAndDeliverEvents() {
   // Candidates: the bodies whose broadphase bounds overlap the trigger's. There are few bodies, so
   // their bounds are compared directly rather than walking both broadphase trees per trigger; the
   // exact test decides, and the result is sorted, so the candidates' order does not matter.
-  std::vector<BodyRec*>& live = bodyScratch;
+  std::vector<BodyBounds>& live = bodyScratch;
   live.clear();
   for (auto& b : bodies)
-    if (b->body && b->body->getBroadphaseHandle()) live.push_back(b.get());
+    if (b->body)
+      if (const btBroadphaseProxy* h = b->body->getBroadphaseHandle()) live.push_back({b.get(), h->m_aabbMin, h->m_aabbMax});
   for (ColliderRec* t : triggers) {
     btVector3 mn, mx;
     t->co->getCollisionShape()->getAabb(t->co->getWorldTransform(), mn, mx);
-    for (BodyRec* body : live) {
-      const btBroadphaseProxy* h = body->body->getBroadphaseHandle();
-      if (!TestAabbAgainstAabb2(mn, mx, h->m_aabbMin, h->m_aabbMax)) continue;
+    for (const BodyBounds& bb : live) {
+      if (!TestAabbAgainstAabb2(mn, mx, bb.mn, bb.mx)) continue;
+      BodyRec* body = bb.body;
       btCollisionObject* co = body->body.get();
       if (carries(body->object, t->object)) continue;  // a body does not enter its own trigger
       if (layerMatrix().ignored(t->object->layer(), body->object->layer())) continue;

@@ -133,7 +133,11 @@ struct PhysicsWorld::Impl {
   std::vector<physics::ColliderRec*> triggers;
   std::vector<physics::PairKey> contacts, contactsNow;  // pairs touching after the last step
   std::vector<physics::PairKey> inside, insideNow;      // (trigger, body) overlaps after the last step
-  std::vector<physics::BodyRec*> bodyScratch;           // bodies in the simulation, for the trigger tests
+  struct BodyBounds {
+    physics::BodyRec* body;
+    btVector3 mn, mx;  // broadphase bounds
+  };
+  std::vector<BodyBounds> bodyScratch;  // bodies in the simulation, for the trigger tests
   bool structureDirty = false;
   uint64_t lastEpoch = ~0ull;
   uint32_t nextId = 1;
