@@ -7,7 +7,14 @@ if(TARGET rt_render)
   target_link_libraries(test_render PRIVATE rt_game rt_render GTest::gtest GTest::gtest_main)
   target_include_directories(test_render PRIVATE ${CMAKE_CURRENT_LIST_DIR}/.. /usr/include/imgui)
   target_compile_definitions(test_render PRIVATE ROOFTOP_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}")
-  gtest_discover_tests(test_render DISCOVERY_TIMEOUT 120 PROPERTIES ENVIRONMENT "ROOFTOP_QUIET=1")  # the drawing test selects the offscreen driver itself
+  gtest_discover_tests(test_render DISCOVERY_TIMEOUT 120 TEST_FILTER "-Draw.*"
+                       PROPERTIES ENVIRONMENT "ROOFTOP_QUIET=1")
+  # The drawing test opens a real GL context (it selects the offscreen driver itself). Under the
+  # sanitizers Mesa's driver leaves exit-time leaks behind in its dlopened, by then unloaded,
+  # modules, which can't be suppressed by name: that one test keeps the memory-error checks
+  # without the leak check, as the window's end-to-end test does.
+  gtest_discover_tests(test_render DISCOVERY_TIMEOUT 120 TEST_FILTER "Draw.*"
+                       PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
 endif()
 
 # The end-to-end run of the real window under Xvfb (scripts/e2e.sh): needs Xvfb, xdotool and
