@@ -29,7 +29,8 @@ class Component {
   virtual void onDisable() {}
   virtual void start() {}
   // The base steps do nothing and tell the World that this component's type has no such step,
-  // so the frame loops pass it by from then on. An override never needs to call them.
+  // so the frame loops pass it by from then on. An override never needs to call them (one that
+  // did would take its type out of that loop).
   virtual void fixedUpdate() { noStep(kNoFixedUpdate); }
   virtual void update() { noStep(kNoUpdate); }
   virtual void lateUpdate() { noStep(kNoLateUpdate); }

@@ -197,7 +197,12 @@ bool rayShape(const ShapeGeom& g, const btVector3& o, const btVector3& d, btScal
 
 bool castRay(btDbvtBroadphase& bp, const RayQuery& q, RaycastHit& hit) {
   Ray ray{q.origin, q.dir, {}, {}, {}};
-  for (int i = 0; i < 3; ++i) ray.inv[i] = q.dir[i] != 0 ? 1 / q.dir[i] : btScalar(1e30);
+  // An axis the ray does not move along (or so little that 1/d overflows) gets a large finite
+  // inverse: the node test then never meets 0 * inf.
+  for (int i = 0; i < 3; ++i) {
+    const btScalar inv = q.dir[i] != 0 ? 1 / q.dir[i] : btScalar(1e30);
+    ray.inv[i] = std::isfinite(inv) ? inv : btScalar(1e30);
+  }
   ray.o4 = _mm_setr_ps(q.origin.x(), q.origin.y(), q.origin.z(), 0);
   ray.inv4 = _mm_setr_ps(ray.inv.x(), ray.inv.y(), ray.inv.z(), 0);
   Best best;
