@@ -9,7 +9,6 @@
 
 namespace game {
 void registerAllTypes() {
-  engine::registerCoreTypes();
   engine::registerPhysicsTypes();
   engine::registerAnimTypes();
   engine::registerFxTypes();

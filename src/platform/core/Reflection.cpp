@@ -64,5 +64,4 @@ std::string describeJson(const json& j) {
   return s;
 }
 
-void registerCoreTypes() {}
 }  // namespace engine

@@ -125,6 +125,4 @@ json FieldTraits<CompRef<T>>::dump(const CompRef<T>& v) {
 /// Calls a registered method by name with JSON arguments. Throws FieldError if unknown.
 void callMethod(Component& c, const std::string& method, const std::vector<json>& args = {});
 
-/// Registers the engine's own component types (physics, anim, fx, ui, gfx register themselves too).
-void registerCoreTypes();
 }  // namespace engine

@@ -178,16 +178,11 @@ void SceneObject::setWorldPoseFromPhysics(const Vec3& p, const Quat& r) {
 
 Component& SceneObject::add(const TypeInfo& type) { return attach(type.create()); }
 
-Component& SceneObject::attachDeferred(std::unique_ptr<Component> c) {
+Component& SceneObject::attach(std::unique_ptr<Component> c) {
   Component& ref = *c;
   ref.object_ = this;
   components_.push_back(std::move(c));
   world_->registerComponent(ref);
-  return ref;
-}
-
-Component& SceneObject::attach(std::unique_ptr<Component> c) {
-  Component& ref = attachDeferred(std::move(c));
   world_->updateLive(ref);
   return ref;
 }

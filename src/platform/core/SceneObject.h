@@ -122,8 +122,6 @@ class SceneObject {
   Component& add(const TypeInfo& type);
   /// Attaches an already built component (the scene loader sets its fields first).
   Component& attach(std::unique_ptr<Component> c);
-  /// Attaches without running handlers yet (the loader activates the whole tree at once).
-  Component& attachDeferred(std::unique_ptr<Component> c);
 
  private:
   friend class World;

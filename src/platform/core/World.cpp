@@ -15,12 +15,11 @@ World* g_current = nullptr;
 World::World() {
   previous_ = g_current;
   g_current = this;
-  registerCoreTypes();
 }
 
 World::~World() {
   // Tear down every object (kept ones too); handlers see a consistent world while it happens.
-  for (SceneObject* r : std::vector<SceneObject*>(roots_)) destroyNow(*r);
+  for (SceneObject* r : std::vector<SceneObject*>(roots_)) destroy(*r);
   flushRemovals();
   systems_.clear();
   if (g_current == this) g_current = previous_;
@@ -195,7 +194,7 @@ void World::loadScene(int index) { pendingScene_ = index; }
 
 void World::unloadScene() {
   for (SceneObject* r : std::vector<SceneObject*>(roots_))
-    if (!r->keep_) destroyNow(*r);
+    if (!r->keep_) destroy(*r);
   flushRemovals();
   for (auto& s : systems_) s->sceneUnloaded();
 }
@@ -208,10 +207,6 @@ void World::loadSceneNow(int index) {
   SceneLoader loader(*this);
   loader.loadSceneFile(file);  // builds on top; on failure nothing changed
   currentScene_ = index;
-}
-
-void World::destroyNow(SceneObject& o) {
-  destroy(o);
 }
 
 void World::runStarts() {

@@ -131,7 +131,6 @@ class World {
   void runRoutines(double until);
   void flushRemovals();
   void freeObject(SceneObject* o);
-  void destroyNow(SceneObject& o);
 
   std::vector<SceneObject*> roots_;
   std::vector<Component*> components_;     // creation order
