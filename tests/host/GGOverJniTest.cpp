@@ -12,34 +12,10 @@
 #include "platform/core/World.h"
 #include "platform/host/JavaVm.h"
 #include "platform/host/JniHostBridge.h"
+#include "support/TestJvm.h"
 
 namespace {
-struct Vm {
-  JavaVM* vm = nullptr;
-  std::mutex m;
-  std::string output;
-  static Vm& get() {
-    static Vm v;
-    return v;
-  }
-  Vm() {
-    engine::JvmOptions o;
-    o.classPath = ROOFTOP_JAVA_CLASSES;
-    o.checkJni = true;
-    o.extra = {"-Xmx64m"};
-    o.output = [this](std::string_view s) {
-      std::lock_guard<std::mutex> lock(m);
-      output.append(s);
-    };
-    vm = engine::startJavaVm(o);
-  }
-  JNIEnv* env() {
-    JNIEnv* e = nullptr;
-    vm->GetEnv(reinterpret_cast<void**>(&e), JNI_VERSION_1_6);
-    return e;
-  }
-};
-
+using Vm = testsupport::TestJvm;
 int chapingCalls(JNIEnv* env) {
   jclass c = env->FindClass("HostActivity");
   int v = env->GetStaticIntField(c, env->GetStaticFieldID(c, "chapingCalls", "I"));
@@ -60,12 +36,13 @@ void useActivityWithoutChaping(JNIEnv* env) {
 
 TEST(GGOverJni, TwoPressesTwoCallsThenAMissingMethodFails) {
   Vm& vm = Vm::get();
+  const size_t outputBefore = vm.mark();
   engine::Log::setEcho(false);
   engine::Log::clear();
   engine::JniHostConfig cfg;
   cfg.playerClass = "GamePlayer";
   cfg.activityFieldType = "LActivity;";
-  engine::HostBridge::install(std::make_unique<engine::JniHostBridge>(vm.vm, cfg));
+  engine::HostBridge::install(std::make_unique<engine::JniHostBridge>(vm.vm(), cfg));
   game::CallAndroidUtil::SetInstance(nullptr);
 
   engine::World world;
@@ -80,10 +57,8 @@ TEST(GGOverJni, TwoPressesTwoCallsThenAMissingMethodFails) {
   EXPECT_THROW(gg.gg(), engine::HostError);
   EXPECT_EQ(engine::Log::count("111"), 2u);
   EXPECT_FALSE(vm.env()->ExceptionCheck());
-  {
-    std::lock_guard<std::mutex> lock(vm.m);
-    EXPECT_EQ(vm.output.find("WARNING"), std::string::npos) << vm.output;
-  }
+  const std::string output = vm.since(outputBefore);
+  EXPECT_EQ(output.find("WARNING"), std::string::npos) << output;
   engine::HostBridge::install(nullptr);
 }
 }  // namespace

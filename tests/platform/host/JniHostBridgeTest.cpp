@@ -10,47 +10,14 @@
 
 #include "platform/host/JavaVm.h"
 #include "platform/host/JniHostBridge.h"
+#include "support/TestJvm.h"
 
 namespace {
+using Vm = testsupport::TestJvm;
 using engine::HostArg;
 using engine::HostError;
 using engine::JniHostBridge;
 using engine::JniHostConfig;
-
-struct Vm {
-  JavaVM* vm = nullptr;
-  std::mutex m;
-  std::string output;
-
-  static Vm& get() {
-    static Vm v;
-    return v;
-  }
-  Vm() {
-    engine::JvmOptions o;
-    o.classPath = ROOFTOP_JAVA_CLASSES;
-    o.checkJni = true;
-    o.extra = {"-Xmx64m", "-Xss1m"};
-    o.output = [this](std::string_view s) {
-      std::lock_guard<std::mutex> lock(m);
-      output.append(s);
-    };
-    vm = engine::startJavaVm(o);
-  }
-  JNIEnv* env() {
-    JNIEnv* e = nullptr;
-    vm->GetEnv(reinterpret_cast<void**>(&e), JNI_VERSION_1_6);
-    return e;
-  }
-  size_t mark() {
-    std::lock_guard<std::mutex> lock(m);
-    return output.size();
-  }
-  std::string since(size_t at) {
-    std::lock_guard<std::mutex> lock(m);
-    return output.substr(at);
-  }
-};
 
 JniHostConfig testConfig() {
   JniHostConfig c;
@@ -109,7 +76,7 @@ class JniHost : public ::testing::Test {
     EXPECT_EQ(out.find("FATAL"), std::string::npos) << out;
   }
   JNIEnv* env() { return Vm::get().env(); }
-  JniHostBridge bridge{Vm::get().vm, testConfig()};
+  JniHostBridge bridge{Vm::get().vm(), testConfig()};
   size_t at_ = 0;
 };
 
@@ -153,14 +120,14 @@ TEST_F(JniHost, MissingHostFails) {
   // No such player class.
   JniHostConfig noClass = testConfig();
   noClass.playerClass = "NoSuchPlayer";
-  JniHostBridge b1(Vm::get().vm, noClass);
+  JniHostBridge b1(Vm::get().vm(), noClass);
   EXPECT_THROW(b1.callActivityMethod("chaping", {}), HostError);
   EXPECT_FALSE(env()->ExceptionCheck());
 
   // The field is declared with another type than the bridge expects.
   JniHostConfig wrongField = testConfig();
   wrongField.activityFieldType = "Landroid/app/Activity;";
-  JniHostBridge b2(Vm::get().vm, wrongField);
+  JniHostBridge b2(Vm::get().vm(), wrongField);
   EXPECT_THROW(b2.callActivityMethod("chaping", {}), HostError);
   EXPECT_FALSE(env()->ExceptionCheck());
 
