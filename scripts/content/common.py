@@ -1,13 +1,8 @@
 """Small helpers shared by the content generators: scene objects and components as plain dicts."""
 
 
-def obj(name, *, pos=None, rot=None, scale=None, layer=None, tag=None, active=None, comps=None, children=None,
-        comment=None):
-    o = {"name": name}
-    if comment:
-        o["comment"] = comment
-    if tag:
-        o["tag"] = tag
+def _place(o, *, pos, rot, scale, layer, active):
+    """The keys an object and a template copy share, in the files' key order."""
     if layer is not None:
         o["layer"] = layer
     if active is not None:
@@ -18,6 +13,16 @@ def obj(name, *, pos=None, rot=None, scale=None, layer=None, tag=None, active=No
         o["rotation"] = [r(v) for v in rot]
     if scale is not None:
         o["scale"] = [r(v) for v in scale] if isinstance(scale, (list, tuple)) else r(scale)
+
+
+def obj(name, *, pos=None, rot=None, scale=None, layer=None, tag=None, active=None, comps=None, children=None,
+        comment=None):
+    o = {"name": name}
+    if comment:
+        o["comment"] = comment
+    if tag:
+        o["tag"] = tag
+    _place(o, pos=pos, rot=rot, scale=scale, layer=layer, active=active)
     if comps:
         o["components"] = comps
     if children:
@@ -29,16 +34,7 @@ def inst(template, name=None, *, pos=None, rot=None, scale=None, active=None, se
     o = {"instance": template}
     if name:
         o["name"] = name
-    if layer is not None:
-        o["layer"] = layer
-    if active is not None:
-        o["active"] = active
-    if pos is not None:
-        o["position"] = [r(v) for v in pos]
-    if rot is not None:
-        o["rotation"] = [r(v) for v in rot]
-    if scale is not None:
-        o["scale"] = [r(v) for v in scale] if isinstance(scale, (list, tuple)) else r(scale)
+    _place(o, pos=pos, rot=rot, scale=scale, layer=layer, active=active)
     if set_:
         o["set"] = set_
     if children:
