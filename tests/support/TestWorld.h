@@ -80,7 +80,6 @@ class TestWorld {
     engine::Log::setEcho(false);
     engine::Log::clear();
     engine::Random::seed(seed);
-    engine::Physics::ignoreLayerCollision(8, 8, false);
   }
   TestWorld(const TestWorld&) = delete;
   TestWorld& operator=(const TestWorld&) = delete;

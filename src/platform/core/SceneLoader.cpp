@@ -293,19 +293,16 @@ void SceneLoader::loadTemplateFile(const std::string& path) {
 }
 
 void SceneLoader::loadSceneFile(const std::string& path) {
-  // Scene files are parsed once and kept (parsing dominates a reload); a changed file is re-read.
-  struct Cached {
-    fs::file_time_type mtime;
-    json node;
-  };
-  static std::map<std::string, Cached> cache;
+  // Scene files are parsed once per world and kept (parsing dominates a reload); a changed
+  // file is re-read.
+  auto& cache = world_.parsedScenes_;
   std::error_code ec;
   const auto mtime = fs::last_write_time(path, ec);
   auto it = cache.find(path);
   if (ec || it == cache.end() || it->second.mtime != mtime) {
     json j = parseFile(path);
     if (!j.is_object()) throw SceneError(path + ": a scene file is a JSON object");
-    it = cache.insert_or_assign(path, Cached{mtime, std::move(j)}).first;
+    it = cache.insert_or_assign(path, World::ParsedFile{mtime, std::move(j)}).first;
   }
   const json& j = it->second.node;
   const fs::path dir = fs::path(path).parent_path();

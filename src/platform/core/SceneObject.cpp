@@ -8,12 +8,6 @@
 #include "platform/core/World.h"
 
 namespace engine {
-namespace {
-uint64_t g_epoch = 1;
-}
-
-uint64_t SceneObject::transformEpoch() { return g_epoch; }
-
 SceneObject::SceneObject(World& w, std::string name) : world_(&w), name_(std::move(name)) {
   id_ = detail::objectSlots().acquire(this);
 }
@@ -111,7 +105,7 @@ int SceneObject::siblingIndex() const {
 
 void SceneObject::markDirty() {
   ++version_;
-  ++g_epoch;
+  ++world_->transformEpoch_;
   // Descendants' world matrices depend on ours.
   dirty_ = true;
   if (children_.empty()) return;
@@ -170,10 +164,10 @@ void SceneObject::translateSelf(const Vec3& delta) { setPosition(position() + ro
 void SceneObject::rotateWorld(const Vec3& eulerDeg) { setRotation(quatFromEulerDegrees(eulerDeg) * rotation()); }
 
 void SceneObject::setWorldPoseFromPhysics(const Vec3& p, const Quat& r) {
-  const uint64_t epoch = g_epoch;
+  const uint64_t epoch = world_->transformEpoch_;
   setPosition(p);
   setRotation(r);
-  g_epoch = epoch;  // statics need no re-check for a body's own motion
+  world_->transformEpoch_ = epoch;  // statics need no re-check for a body's own motion
 }
 
 Component& SceneObject::add(const TypeInfo& type) { return attach(type.create()); }

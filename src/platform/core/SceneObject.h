@@ -80,9 +80,8 @@ class SceneObject {
   void rotateWorld(const Vec3& eulerDeg);
   /// Counts every change of this object's own transform (physics uses it to sync bodies).
   uint64_t transformVersion() const { return version_; }
-  /// Bumped on every transform change anywhere (physics re-checks static colliders on change).
-  static uint64_t transformEpoch();
-  /// Sets the world pose without bumping the epoch (physics writing its results back).
+  /// Sets the world pose without bumping its world's transform epoch (physics writing its
+  /// results back).
   void setWorldPoseFromPhysics(const Vec3& p, const Quat& r);
 
   // --- components -----------------------------------------------------------------------

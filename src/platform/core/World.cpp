@@ -186,6 +186,7 @@ SceneObject& World::instantiate(const Template& t, SceneObject* parent) {
 }
 
 System& World::addSystem(std::unique_ptr<System> s) {
+  s->world_ = this;
   systems_.push_back(std::move(s));
   return *systems_.back();
 }

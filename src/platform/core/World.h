@@ -5,7 +5,9 @@
 // Frame order: fixed physics steps (each: every live component's fixedUpdate, then each System's
 // simulate, which delivers physics events), delayed calls and routines that are due, update,
 // lateUpdate, then removals and a pending scene load take effect, then the preference store flushes.
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -18,11 +20,14 @@
 #include "platform/core/Template.h"
 
 namespace engine {
+class World;
 
 /// An engine service stepped with the world (physics).
 class System {
  public:
   virtual ~System() = default;
+  /// The world this system was added to.
+  World& world() const { return *world_; }
   /// Before the components' physics steps of one fixed step.
   virtual void beforeFixedStep(float dt) {}
   /// One simulation step of dt seconds, followed by its events.
@@ -31,6 +36,10 @@ class System {
   virtual void endOfFrame() {}
   /// The old scene is gone (kept objects remain); the new one is about to be built.
   virtual void sceneUnloaded() {}
+
+ private:
+  friend class World;
+  World* world_ = nullptr;
 };
 
 class World {
@@ -106,6 +115,10 @@ class World {
   /// (input: controls held down are pressed here).
   void setBeforeUpdateHook(std::function<void()> fn) { beforeUpdateHook_ = std::move(fn); }
 
+  /// Bumped by every pose change of an object of this world except physics writing its
+  /// results back: equal epochs mean no transform was set in between.
+  uint64_t transformEpoch() const { return transformEpoch_; }
+
   // --- systems --------------------------------------------------------------------------
   System& addSystem(std::unique_ptr<System> s);
   template <class S>
@@ -155,6 +168,13 @@ class World {
   std::function<void()> endOfFrameHook_;
   std::function<void()> beforeUpdateHook_;
   size_t objectCount_ = 0;
+  uint64_t transformEpoch_ = 1;
+  // Scene files parsed by this world's loader, by path (parsing dominates a reload).
+  struct ParsedFile {
+    std::filesystem::file_time_type mtime;
+    json node;
+  };
+  std::map<std::string, ParsedFile> parsedScenes_;
   int currentScene_ = -1;
   int pendingScene_ = -1;
   World* previous_ = nullptr;

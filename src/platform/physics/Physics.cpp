@@ -12,8 +12,6 @@ namespace {
 bool finite3(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 PhysicsWorld* physicsOf(const Component& c) { return c.object().world().system<PhysicsWorld>(); }
-
-bool validLayer(int l) { return l >= 0 && l < 32; }
 }  // namespace
 
 // --- Physics ------------------------------------------------------------------------------
@@ -25,29 +23,12 @@ bool Physics::raycast(const Vec3& origin, const Vec3& dir, float maxDistance, Ra
 }
 
 void Physics::ignoreLayerCollision(int a, int b, bool ignore) {
-  if (!validLayer(a) || !validLayer(b)) {
-    Log::write("Physics.ignoreLayerCollision: layers must be 0..31, got " + std::to_string(a) + " and " +
-               std::to_string(b));
-    return;
-  }
-  auto& m = physics::layerMatrix();
-  if (m.ignored(a, b) == ignore) return;  // the runners re-apply the same setting every step
-  if (ignore) {
-    m.ignore[a] |= 1u << b;
-    m.ignore[b] |= 1u << a;
-  } else {
-    m.ignore[a] &= ~(1u << b);
-    m.ignore[b] &= ~(1u << a);
-  }
+  if (PhysicsWorld* pw = currentPhysicsWorld()) pw->ignoreLayerCollision(a, b, ignore);
 }
 
 bool Physics::layerCollisionIgnored(int a, int b) {
-  return validLayer(a) && validLayer(b) && physics::layerMatrix().ignored(a, b);
-}
-
-PhysicsSettings& Physics::settings() {
-  static PhysicsSettings s;
-  return s;
+  PhysicsWorld* pw = currentPhysicsWorld();
+  return pw && pw->layerCollisionIgnored(a, b);
 }
 
 // --- Rigidbody ----------------------------------------------------------------------------

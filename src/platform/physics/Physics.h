@@ -17,6 +17,8 @@
 namespace engine {
 class SceneObject;
 
+class PhysicsWorld;
+
 /// Layer 2 is never reported by ray casts with the default mask.
 constexpr uint32_t kDefaultRayMask = ~(1u << 2);
 
@@ -26,10 +28,25 @@ struct RaycastHit {
   float distance = 0;             // from the origin, units
 };
 
+/// Settings of one physics world that may change while it runs (PhysicsWorld::settings()).
 struct PhysicsSettings {
   /// Ray casts report trigger volumes (on by default).
   bool raysHitTriggers = true;
-  Vec3 gravity{0, -9.81f, 0};
+  Vec3 gravity{0, -9.81f, 0};  // world space, units/s^2
+};
+
+/// Which layers collide in one physics world: bit b of ignore[a] set = layers a and b do not.
+struct LayerMatrix {
+  uint32_t ignore[32] = {};  // every pair collides
+  bool ignored(int a, int b) const { return (ignore[a & 31] >> (b & 31)) & 1u; }
+};
+
+/// What a physics world is made from; every field has its default.
+///   PhysicsWorldDef def;  def.settings.gravity = Vec3(0, -20, 0);
+///   world.addSystem(std::make_unique<PhysicsWorld>(def));
+struct PhysicsWorldDef {
+  PhysicsSettings settings;
+  LayerMatrix layers;
 };
 
 class Physics {
@@ -38,14 +55,14 @@ class Physics {
   /// `layerMask` (bit n = layer n of the hit collider's object). A collider that contains
   /// `origin` is never reported; a ray starting inside any collider of a body skips that whole
   /// body. Triangle meshes never contain a point and are hit from both sides. Trigger volumes
-  /// are reported while settings().raysHitTriggers. The world as of the last step, plus any
+  /// are reported while the world's settings().raysHitTriggers. The world as of the last step, plus any
   /// transform set since.
   static bool raycast(const Vec3& origin, const Vec3& dir, float maxDistance, RaycastHit& hit,
                       uint32_t layerMask = kDefaultRayMask);
-  /// Stops (or restores) collisions between two layers; takes effect at once, cheap when unchanged.
+  /// Stops (or restores) collisions between two layers in the current world's physics (see
+  /// PhysicsWorld::ignoreLayerCollision); no effect without one.
   static void ignoreLayerCollision(int a, int b, bool ignore = true);
   static bool layerCollisionIgnored(int a, int b);
-  static PhysicsSettings& settings();
 };
 
 /// Rigid body of its object. Colliders on the object and on descendants without a body of

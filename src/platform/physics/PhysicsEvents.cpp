@@ -88,7 +88,7 @@ void PhysicsWorld::Impl::collectAndDeliverEvents() {
       BodyRec* body = bb.body;
       btCollisionObject* co = body->body.get();
       if (carries(body->object, t->object)) continue;  // a body does not enter its own trigger
-      if (layerMatrix().ignored(t->object->layer(), body->object->layer())) continue;
+      if (layers.ignored(t->object->layer(), body->object->layer())) continue;
       Penetrates pen;
       dyn->contactPairTest(t->co.get(), co, pen);
       if (pen.hit) insideNow.push_back({pairKey(t, body), t, body});

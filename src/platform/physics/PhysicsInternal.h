@@ -13,13 +13,6 @@
 
 namespace engine::physics {
 
-/// Global layer collision matrix: bit b of ignore[a] set = layers a and b do not collide.
-struct LayerMatrix {
-  uint32_t ignore[32] = {};
-  bool ignored(int a, int b) const { return (ignore[a & 31] >> (b & 31)) & 1u; }
-};
-LayerMatrix& layerMatrix();
-
 enum class ShapeKind : uint8_t { None, Box, Sphere, Capsule, Mesh };
 
 /// Exact geometry of one collider in its own frame (scale already applied), for ray casts.
@@ -72,9 +65,10 @@ struct BodyRec : Rec {
   bool warnedMass = false;
 };
 
-/// Dispatcher that checks the layer matrix on every pair before the narrow phase.
+/// Dispatcher that checks its world's layer matrix on every pair before the narrow phase.
 struct LayerDispatcher : btCollisionDispatcher {
-  explicit LayerDispatcher(btCollisionConfiguration* c);
+  LayerDispatcher(btCollisionConfiguration* c, const LayerMatrix& m);
+  const LayerMatrix& layers;
 };
 
 struct PairKey {
@@ -121,6 +115,8 @@ bool containsPoint(const ShapeGeom& g, const btVector3& p);
 
 namespace engine {
 struct PhysicsWorld::Impl {
+  PhysicsSettings settings;
+  LayerMatrix layers;
   std::unique_ptr<btDefaultCollisionConfiguration> config;
   std::unique_ptr<physics::LayerDispatcher> dispatcher;
   std::unique_ptr<btDbvtBroadphase> broadphase;

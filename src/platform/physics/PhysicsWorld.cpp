@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/core/Log.h"
 #include "platform/physics/PhysicsInternal.h"
@@ -10,11 +11,6 @@ namespace engine {
 using namespace physics;
 
 namespace physics {
-LayerMatrix& layerMatrix() {
-  static LayerMatrix m;
-  return m;
-}
-
 namespace {
 // Every candidate pair passes here once per step: triggers make no contacts (their overlaps
 // are tested after the step), and pairs of ignored layers lose their contacts at once.
@@ -23,7 +19,7 @@ void layerNearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const b
   const Rec* b = recOf(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject));
   if (a && b) {
     if (a->isTrigger || b->isTrigger) return;
-    if (layerMatrix().ignored(a->object->layer(), b->object->layer())) {
+    if (static_cast<const LayerDispatcher&>(d).layers.ignored(a->object->layer(), b->object->layer())) {
       if (pair.m_algorithm) {
         btManifoldArray ms;
         pair.m_algorithm->getAllContactManifolds(ms);
@@ -36,7 +32,8 @@ void layerNearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const b
 }
 }  // namespace
 
-LayerDispatcher::LayerDispatcher(btCollisionConfiguration* c) : btCollisionDispatcher(c) {
+LayerDispatcher::LayerDispatcher(btCollisionConfiguration* c, const LayerMatrix& m)
+    : btCollisionDispatcher(c), layers(m) {
   setNearCallback(layerNearCallback);
 }
 }  // namespace physics
@@ -82,7 +79,7 @@ PhysicsWorld* currentPhysicsWorld() {
 
 void PhysicsWorld::Impl::makeBulletWorld() {
   config = std::make_unique<btDefaultCollisionConfiguration>();
-  dispatcher = std::make_unique<LayerDispatcher>(config.get());
+  dispatcher = std::make_unique<LayerDispatcher>(config.get(), layers);
   broadphase = std::make_unique<btDbvtBroadphase>();
   broadphase->m_fupdates = 0;  // one reordering pass per step: more passes degrade the tree that rays walk
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
@@ -241,7 +238,7 @@ void PhysicsWorld::Impl::rebuildStructure() {
     bodies.erase(bodies.begin() + long(i));
   }
   // Place every collider: part of the nearest body above it, else an object of its own.
-  int placedOwn = 0;
+  std::vector<ColliderRec*> own;
   for (auto& cp : colliders) {
     ColliderRec& r = *cp;
     if (!r.placed && !r.shape && !buildShape(r)) {
@@ -264,14 +261,14 @@ void PhysicsWorld::Impl::rebuildStructure() {
     if (want) {
       want->dirty = true;
     } else {
-      placeOwn(r);
-      ++placedOwn;
+      own.push_back(&r);
     }
     r.placed = true;
   }
+  for (ColliderRec* r : own) placeOwn(*r);
   // Objects inserted one by one make a poor broadphase tree, and rays walk it. Rebuild it now,
   // and again once Bullet has moved the new statics to its fixed set (two steps later).
-  if (placedOwn >= 8) {
+  if (own.size() >= 8) {
     broadphase->optimize();
     reoptimizeIn = 3;
   }
@@ -323,7 +320,7 @@ void PhysicsWorld::Impl::syncTriggers() {
 }
 
 void PhysicsWorld::Impl::preTick(float dt) {
-  const btVector3 g = bt(Physics::settings().gravity);
+  const btVector3 g = bt(settings.gravity);
   for (auto& bp : bodies) {
     BodyRec& b = *bp;
     Rigidbody& rb = *b.rb;
@@ -368,7 +365,38 @@ void PhysicsWorld::Impl::writeBack() {
 
 // --- PhysicsWorld -------------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) { impl_->makeBulletWorld(); }
+PhysicsWorld::PhysicsWorld(const PhysicsWorldDef& def) : impl_(std::make_unique<Impl>()) {
+  impl_->settings = def.settings;
+  impl_->layers = def.layers;
+  impl_->makeBulletWorld();
+}
+
+PhysicsSettings& PhysicsWorld::settings() { return impl_->settings; }
+
+namespace {
+bool validLayer(int l) { return l >= 0 && l < 32; }
+}  // namespace
+
+void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
+  if (!validLayer(a) || !validLayer(b)) {
+    Log::write("Physics.ignoreLayerCollision: layers must be 0..31, got " + std::to_string(a) + " and " +
+               std::to_string(b));
+    return;
+  }
+  LayerMatrix& m = impl_->layers;
+  if (m.ignored(a, b) == ignore) return;  // the runners re-apply the same setting every step
+  if (ignore) {
+    m.ignore[a] |= 1u << b;
+    m.ignore[b] |= 1u << a;
+  } else {
+    m.ignore[a] &= ~(1u << b);
+    m.ignore[b] &= ~(1u << a);
+  }
+}
+
+bool PhysicsWorld::layerCollisionIgnored(int a, int b) const {
+  return validLayer(a) && validLayer(b) && impl_->layers.ignored(a, b);
+}
 
 PhysicsWorld::~PhysicsWorld() {
   if (g_lastPhysics == this) {
@@ -385,7 +413,7 @@ PhysicsWorld::~PhysicsWorld() {
 void PhysicsWorld::sync() {
   Impl& m = *impl_;
   if (m.structureDirty) m.rebuildStructure();
-  const uint64_t e = SceneObject::transformEpoch();
+  const uint64_t e = world().transformEpoch();
   if (e != m.lastEpoch) {
     m.lastEpoch = e;
     m.syncPoses();
@@ -425,7 +453,7 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& dir, float maxDistanc
   const float len = glm::length(dir);
   if (!(len > 0)) return false;
   sync();
-  RayQuery q{bt(origin), bt(dir / len), std::min(maxDistance, 1e6f), layerMask, Physics::settings().raysHitTriggers};
+  RayQuery q{bt(origin), bt(dir / len), std::min(maxDistance, 1e6f), layerMask, impl_->settings.raysHitTriggers};
   return castRay(*impl_->broadphase, q, hit);
 }
 

@@ -22,8 +22,15 @@ namespace engine {
 
 class PhysicsWorld : public System {
  public:
-  PhysicsWorld();
+  explicit PhysicsWorld(const PhysicsWorldDef& def = PhysicsWorldDef{});
   ~PhysicsWorld() override;
+
+  /// Gravity and ray options of this world; changes apply from the next step or cast.
+  PhysicsSettings& settings();
+  /// Stops (or restores) collisions between two layers of this world; takes effect at once in
+  /// both directions, cheap when unchanged. Kept across scene loads.
+  void ignoreLayerCollision(int a, int b, bool ignore = true);
+  bool layerCollisionIgnored(int a, int b) const;
 
   void simulate(float dt) override;
   /// A scene load builds a fresh Bullet world (same inputs, same results); bodies and

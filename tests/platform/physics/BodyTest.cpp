@@ -28,7 +28,7 @@ TEST_F(BodyTest, ImpulseForceDragAndGravityChangeVelocityExactly) {
       {1, Vec3(0, 0, 10), Vec3(0), Vec3(0, 0, 30), 2, false},
       {3, Vec3(5, 0, 0), Vec3(0, 2, 0), Vec3(0, 0, 90), 0.5f, true},
   };
-  const Vec3 g = Physics::settings().gravity;
+  const Vec3 g = physics->settings().gravity;
   std::vector<Rigidbody*> bodies;
   for (size_t i = 0; i < std::size(cases); ++i) {
     Rigidbody& rb = capsuleBody("B" + std::to_string(i), Vec3(float(i) * 10, 100, 0));

@@ -31,9 +31,6 @@ class PhysicsFixture : public ::testing::Test {
     Log::setEcho(false);
     registerPhysicsTypes();
     physics = static_cast<PhysicsWorld*>(&world.addSystem(std::make_unique<PhysicsWorld>()));
-    Physics::settings() = PhysicsSettings{};
-    for (int a = 0; a < 32; ++a)
-      for (int b = 0; b < 32; ++b) Physics::ignoreLayerCollision(a, b, false);
   }
 
   float dt() const { return world.clock().fixedDeltaTime(); }

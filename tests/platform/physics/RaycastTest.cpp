@@ -54,12 +54,12 @@ TEST_F(RaycastTest, LayerFilterNearestHitAndTriggers) {
       {"nothing on layer 5", 1u << 5, true, "", 0},
   };
   for (const Case& c : cases) {
-    Physics::settings().raysHitTriggers = c.triggers;
+    physics->settings().raysHitTriggers = c.triggers;
     RaycastHit h = ray(Vec3(0), Vec3(0, 0, 1), 100, c.mask);
     EXPECT_EQ(h.object ? h.object->name() : "", c.want) << c.what;
     if (h.object) EXPECT_NEAR(h.distance, c.dist, 1e-5f) << c.what;
   }
-  Physics::settings().raysHitTriggers = true;
+  physics->settings().raysHitTriggers = true;
   EXPECT_EQ(hitName(Vec3(0), Vec3(0, 0, 1), 10.5f), "") << "beyond the maximum length";
   EXPECT_EQ(hitName(Vec3(0), Vec3(0, 0, 1), 11.f), "Gate") << "a hit at the maximum length counts";
   EXPECT_EQ(hitName(Vec3(0), Vec3(0, 0, 7)), "Gate") << "direction is normalised";
