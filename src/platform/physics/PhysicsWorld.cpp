@@ -54,6 +54,7 @@ constexpr int kDynamicGroup = btBroadphaseProxy::DefaultFilter;
 constexpr int kKinematicGroup = btBroadphaseProxy::KinematicFilter;
 constexpr int kStaticGroup = btBroadphaseProxy::StaticFilter;
 constexpr int kTriggerGroup = btBroadphaseProxy::SensorTrigger;
+constexpr size_t kShuffledBatch = 1024;  // statics joining at once from which on they go in shuffled
 }  // namespace
 
 namespace {
@@ -264,6 +265,17 @@ void PhysicsWorld::Impl::rebuildStructure() {
       own.push_back(&r);
     }
     r.placed = true;
+  }
+  // Bullet's tree grows by one insertion at a time, and a course arrives in order along its
+  // length: each insertion then walks a chain as long as the course (a 20,000-box course took
+  // seconds). A large batch goes in shuffled (fixed seed, so every run builds the same tree);
+  // a small one keeps its order.
+  if (own.size() >= kShuffledBatch) {
+    uint32_t seed = 0x9e3779b9u;
+    for (size_t i = own.size() - 1; i > 0; --i) {
+      seed = seed * 1664525u + 1013904223u;
+      std::swap(own[i], own[size_t(seed >> 8) % (i + 1)]);
+    }
   }
   for (ColliderRec* r : own) placeOwn(*r);
   // Objects inserted one by one make a poor broadphase tree, and rays walk it. Rebuild it now,
