@@ -29,6 +29,6 @@ if(TARGET rooftop AND XVFB_EXE AND XDOTOOL_EXE AND IMPORT_EXE)
   # GL driver libraries (dlopened and gone by then, so they can't be suppressed by module). Leak
   # checks of our own code run in every other test, the offscreen renderer tests included; this
   # run keeps the memory-error checks.
-  set_tests_properties(e2e_window PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE
+  set_tests_properties(e2e_window PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE LABELS window
                        ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
 endif()
