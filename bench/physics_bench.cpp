@@ -1,10 +1,15 @@
-// Physics cost on a course of 300 boxes: one ray cast, and one physics step with N runners
-// each casting the runners' six rays. Every case runs twice: through our layer (World +
-// PhysicsWorld + components) and written the usual way with raw Bullet (stepSimulation plus
-// rayTest with the stock closest-hit callback). The table at the end gives the ratio.
+// Physics cost: one ray cast on a course of 300 boxes, and physics steps with N runners each
+// casting the runners' six rays, through our layer (World + PhysicsWorld + components) and
+// written on raw Bullet, tuned the way a careful user would (no per-step bounds of statics, the
+// broadphase tree rebuilt after the statics, runners never paired with runners, a ray callback
+// that skips the caster's own body). The step cases run both sides in lockstep: the same number
+// of steps from the same start, in alternating blocks, so a loaded machine slows both alike;
+// each reports min/median/max of the block times. BM_LoadLongCourse times building a long
+// course, first step included.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -34,11 +39,11 @@ struct Course {
 uint32_t lcg(uint32_t& s) { return s = s * 1664525u + 1013904223u; }
 float unit(uint32_t& s) { return float(lcg(s) >> 8) / float(1u << 24); }
 
-Course makeCourse(int runners) {
+Course makeCourse(int runners, int roofs = 100) {
   Course c;
   uint32_t s = 12345;
   std::vector<float> tops;
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < roofs; ++i) {
     const float h = 4 + 6 * unit(s), len = 12 + 6 * unit(s), z = float(i) * 22;
     c.boxes.push_back({Vec3(0, h / 2, z), Vec3(12, h, len)});
     c.boxes.push_back({Vec3(-7.5f, h, z), Vec3(1, 2 * h, len)});
@@ -46,7 +51,7 @@ Course makeCourse(int runners) {
     tops.push_back(h);
   }
   for (int k = 0; k < runners; ++k) {
-    const int seg = (k * 37) % 100;
+    const int seg = (k * 37) % roofs;
     const float x = float(k % 5 - 2) * 2.2f, z = float(seg) * 22 + float((k / 5) % 5 - 2) * 2.f;
     c.starts.push_back(Vec3(x, tops[size_t(seg)] + 1.02f, z));
   }
@@ -108,7 +113,19 @@ struct OurWorld {
   void step() { world.frame(kDt); }
 };
 
-// --- raw Bullet, the usual way ------------------------------------------------------------
+// --- raw Bullet, tuned ----------------------------------------------------------------------
+
+constexpr int kRunnerGroup = 64;  // a filter group of its own: runners never pair with runners
+
+// The stock closest-hit callback, skipping the caster's own body.
+struct SkipSelfRay : btCollisionWorld::ClosestRayResultCallback {
+  const btCollisionObject* self;
+  SkipSelfRay(const btVector3& from, const btVector3& to, const btCollisionObject* s)
+      : ClosestRayResultCallback(from, to), self(s) {}
+  bool needsCollision(btBroadphaseProxy* p) const override {
+    return p->m_clientObject != self && ClosestRayResultCallback::needsCollision(p);
+  }
+};
 
 struct RawWorld {
   btDefaultCollisionConfiguration config;
@@ -124,13 +141,21 @@ struct RawWorld {
 
   explicit RawWorld(const Course& c) {
     world.setGravity(btVector3(0, -9.81f, 0));
-    for (const BoxSpec& b : c.boxes) {
+    world.setForceUpdateAllAabbs(false);
+    // Statics in a shuffled order (a course in order makes the tree a chain), then the tree rebuilt.
+    std::vector<size_t> order(c.boxes.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    uint32_t s = 7;
+    for (size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[lcg(s) % i]);
+    for (size_t i : order) {
+      const BoxSpec& b = c.boxes[i];
       shapes.push_back(std::make_unique<btBoxShape>(btVector3(b.size.x, b.size.y, b.size.z) * 0.5f));
       btRigidBody::btRigidBodyConstructionInfo ci(0, nullptr, shapes.back().get());
       ci.m_startWorldTransform.setOrigin(btVector3(b.pos.x, b.pos.y, b.pos.z));
       bodies.push_back(std::make_unique<btRigidBody>(ci));
       world.addRigidBody(bodies.back().get());
     }
+    broadphase.optimize();
     shapes.push_back(std::make_unique<btCapsuleShape>(0.5f, 1.f));
     btCollisionShape* capsule = shapes.back().get();
     for (const Vec3& p : c.starts) {
@@ -142,12 +167,12 @@ struct RawWorld {
       btRigidBody* b = bodies.back().get();
       b->setAngularFactor(0);
       b->setActivationState(DISABLE_DEACTIVATION);
-      world.addRigidBody(b);
+      world.addRigidBody(b, kRunnerGroup, btBroadphaseProxy::AllFilter & ~kRunnerGroup);
       runners.push_back(b);
     }
   }
-  bool ray(const btVector3& from, const btVector3& to, float& d) {
-    btCollisionWorld::ClosestRayResultCallback cb(from, to);
+  bool ray(const btVector3& from, const btVector3& to, float& d, const btCollisionObject* self = nullptr) {
+    SkipSelfRay cb(from, to, self);
     world.rayTest(from, to, cb);
     if (cb.hasHit()) d = cb.m_hitPointWorld.distance(from);
     return cb.hasHit();
@@ -159,7 +184,7 @@ struct RawWorld {
       for (const RaySpec& r : kSix) {
         const btVector3 from = p + btVector3(r.offset.x, r.offset.y, r.offset.z);
         float d;
-        if (ray(from, from + btVector3(r.dir.x, r.dir.y, r.dir.z) * r.len, d)) sink += d;
+        if (ray(from, from + btVector3(r.dir.x, r.dir.y, r.dir.z) * r.len, d, b)) sink += d;
       }
       b->applyCentralForce(btVector3(0, 0, 5.f * float(sign)));
     }
@@ -226,25 +251,93 @@ void BM_RayRaw(benchmark::State& state) {
   benchmark::DoNotOptimize(sink);
 }
 
-void BM_StepOurs(benchmark::State& state) {
-  const int n = int(state.range(0));
-  OurWorld w(makeCourse(n));
-  for (int i = 0; i < 25; ++i) w.step();  // settle onto the roofs
-  timed(state, "step ours " + std::to_string(n), 1000, [&] { w.step(); });
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
 }
 
-void BM_StepRaw(benchmark::State& state) {
-  const int n = int(state.range(0));
-  RawWorld w(makeCourse(n));
-  for (int i = 0; i < 25; ++i) w.step();
-  timed(state, "step raw " + std::to_string(n), 1000, [&] { w.step(); });
-  benchmark::DoNotOptimize(w.sink);
+// Both sides from the same start over the same steps, in alternating blocks of `block` steps.
+// Counters: microseconds per step (min/median/max over the blocks) and the ratio of the medians.
+void lockstep(benchmark::State& state, int runners, int roofs, int blocks, int block) {
+  const Course c = makeCourse(runners, roofs);
+  OurWorld ours(c);
+  RawWorld raw(c);
+  for (int i = 0; i < 25; ++i) {  // settle onto the roofs
+    ours.step();
+    raw.step();
+  }
+  std::vector<double> o, r;
+  auto time = [&](auto& w) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < block; ++i) w.step();
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / block;
+  };
+  for (auto _ : state)
+    for (int b = 0; b < blocks; ++b) {
+      if (b % 2) {
+        r.push_back(time(raw));
+        o.push_back(time(ours));
+      } else {
+        o.push_back(time(ours));
+        r.push_back(time(raw));
+      }
+    }
+  std::vector<double> ratio;
+  for (size_t i = 0; i < o.size(); ++i) ratio.push_back(o[i] / r[i]);
+  const std::string key = std::to_string(runners) + " runners, " + std::to_string(c.boxes.size()) + " boxes";
+  results()[key + " ours"] = median(o);
+  results()[key + " raw"] = median(r);
+  state.counters["ours_us_min"] = *std::min_element(o.begin(), o.end());
+  state.counters["ours_us_med"] = median(o);
+  state.counters["ours_us_max"] = *std::max_element(o.begin(), o.end());
+  state.counters["raw_us_min"] = *std::min_element(r.begin(), r.end());
+  state.counters["raw_us_med"] = median(r);
+  state.counters["raw_us_max"] = *std::max_element(r.begin(), r.end());
+  state.counters["ratio_min"] = *std::min_element(ratio.begin(), ratio.end());
+  state.counters["ratio_med"] = median(ratio);
+  state.counters["ratio_max"] = *std::max_element(ratio.begin(), ratio.end());
+  benchmark::DoNotOptimize(raw.sink);
+}
+
+void BM_Lockstep(benchmark::State& state) {
+  const int n = int(state.range(0)), roofs = int(state.range(1));
+  const int steps = roofs > 1000 ? 400 : 1000;  // the long course's raw side is slow
+  lockstep(state, n, roofs, 10, std::max(1, steps / 10 / std::max(1, n / 20)));
+}
+
+// A long course built (objects, colliders) and its first step run: milliseconds.
+void BM_LoadLongCourse(benchmark::State& state) {
+  const Course c = makeCourse(20, int(state.range(0)));
+  std::vector<double> ms;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    {
+      OurWorld w(c);
+      w.step();
+      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+  }
+  state.counters["boxes"] = double(c.boxes.size());
+  state.counters["ms_min"] = *std::min_element(ms.begin(), ms.end());
+  state.counters["ms_med"] = median(ms);
+  state.counters["ms_max"] = *std::max_element(ms.begin(), ms.end());
 }
 
 BENCHMARK(BM_RayOurs);
 BENCHMARK(BM_RayRaw);
-BENCHMARK(BM_StepOurs)->Arg(1)->Arg(20)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StepRaw)->Arg(1)->Arg(20)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
+// {runners, roofs}: three boxes per roof (300 boxes; 19,200 on the long course).
+BENCHMARK(BM_Lockstep)
+    ->Args({1, 100})
+    ->Args({20, 100})
+    ->Args({100, 100})
+    ->Args({500, 100})
+    ->Args({1000, 100})
+    ->Args({20, 1000})
+    ->Args({20, 6400})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+// 20,001 boxes, and shorter courses for the growth curve.
+BENCHMARK(BM_LoadLongCourse)->Arg(100)->Arg(1000)->Arg(6667)->Iterations(5)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -256,10 +349,11 @@ int main(int argc, char** argv) {
   if (r.count("ray ours") && r.count("ray raw"))
     std::printf("\n| ray cast, 300 boxes | ours ns | raw ns | ours / raw |\n|---|---|---|---|\n| one ray | %.0f | %.0f | %.2f |\n",
                 r["ray ours"], r["ray raw"], r["ray ours"] / r["ray raw"]);
-  std::printf("\n| runners | ours us/step | raw us/step | ours / raw |\n|---|---|---|---|\n");
-  for (int n : {1, 20, 100, 500}) {
-    const std::string o = "step ours " + std::to_string(n), w = "step raw " + std::to_string(n);
-    if (r.count(o) && r.count(w)) std::printf("| %d | %.1f | %.1f | %.2f |\n", n, r[o], r[w], r[o] / r[w]);
+  std::printf("\n| case | ours us/step | raw us/step | ours / raw |\n|---|---|---|---|\n");
+  for (auto& [k, v] : r) {
+    if (k.size() < 5 || k.compare(k.size() - 5, 5, " ours") != 0) continue;
+    const std::string base = k.substr(0, k.size() - 5);
+    if (r.count(base + " raw")) std::printf("| %s | %.1f | %.1f | %.3f |\n", base.c_str(), v, r[base + " raw"], v / r[base + " raw"]);
   }
   return 0;
 }
