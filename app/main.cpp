@@ -1,7 +1,16 @@
 // rooftop: the game. `rooftop` or `rooftop play` opens the window; `rooftop sim` runs headless.
+// The headless build hands `play` over to the window build beside it (ROOFTOP_PLAY_EXE), so the
+// simulator and tools never load the window, GL or X11 libraries.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
+#if defined(ROOFTOP_PLAY_EXE)
+#include <unistd.h>
+
+#include <filesystem>
+#endif
 
 #include "Sim.h"
 #ifdef ROOFTOP_HAS_WINDOW
@@ -25,6 +34,17 @@ int main(int argc, char** argv) {
   const int skip = explicitPlay ? 2 : 1;
 #ifdef ROOFTOP_HAS_WINDOW
   return game::runPlay(argc - skip, argv + skip);
+#elif defined(ROOFTOP_PLAY_EXE)
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / ROOFTOP_PLAY_EXE;
+  std::string path = ec ? std::string(ROOFTOP_PLAY_EXE) : exe.string();
+  std::vector<char*> args{path.data(), const_cast<char*>("play")};
+  for (int i = skip; i < argc; ++i) args.push_back(argv[i]);
+  args.push_back(nullptr);
+  execv(path.c_str(), args.data());
+  std::fprintf(stderr, "rooftop: cannot start the window (%s: %s); `rooftop sim` runs headless\n", path.c_str(),
+               std::strerror(errno));
+  return 1;
 #else
   (void)skip;
   std::fprintf(stderr, "rooftop: this build has no window; use `rooftop sim`\n");
