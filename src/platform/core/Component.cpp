@@ -39,14 +39,4 @@ void Component::startRoutine(Routine r) {
   routines_.push_back(std::move(r));
   if (routines_.size() == 1 && seq_ && object_) object_->world().routinesStarted(*this);
 }
-
-void Component::noStep(uint8_t step) {
-  if (noSteps_ & step) return;
-  noSteps_ |= step;
-  if (!seq_ || !object_) return;
-  // Every component of this type lacks the step, also those not live yet.
-  World& w = object_->world();
-  w.noStepTypes_[std::type_index(typeid(*this))] |= step;
-  w.stepListsDirty_ = true;
-}
 }  // namespace engine

@@ -28,12 +28,12 @@ class Component {
   virtual void onEnable() {}
   virtual void onDisable() {}
   virtual void start() {}
-  // The base steps do nothing and tell the World that this component's type has no such step,
-  // so the frame loops pass it by from then on. An override never needs to call them (one that
-  // did would take its type out of that loop).
-  virtual void fixedUpdate() { noStep(kNoFixedUpdate); }
-  virtual void update() { noStep(kNoUpdate); }
-  virtual void lateUpdate() { noStep(kNoLateUpdate); }
+  // The base steps do nothing. Which steps a type has is found when it is registered
+  // (registerType): the frame loops pass by a type that overrides none of a kind, so calling a
+  // base step from an override changes nothing.
+  virtual void fixedUpdate() {}
+  virtual void update() {}
+  virtual void lateUpdate() {}
   virtual void onDestroy() {}
   /// The body stopped touching `other` (the object carrying the other body, else its collider).
   virtual void onContactEnded(SceneObject& other) {}
@@ -67,8 +67,6 @@ class Component {
   friend class World;
   friend class SceneLoader;
   friend class SceneBuilder;
-  enum : uint8_t { kNoFixedUpdate = 1, kNoUpdate = 2, kNoLateUpdate = 4 };
-  void noStep(uint8_t step);
   SceneObject* object_ = nullptr;
   detail::SlotTable::Id id_;
   mutable const TypeInfo* type_ = nullptr;
@@ -77,7 +75,6 @@ class Component {
   bool started_ = false;
   bool live_ = false;
   bool removed_ = false;
-  uint8_t noSteps_ = 0;  // kNo* bits: steps whose base no-op ran
   uint64_t seq_ = 0;     // registration order in the World
   std::vector<Routine> routines_;
 };

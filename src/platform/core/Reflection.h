@@ -6,12 +6,14 @@
 //     t.field("Speed", &Player::Speed).method("Jump", &Player::Jump);
 //   }
 //   registerType<Player>("Player");
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -36,8 +38,13 @@ struct MethodInfo {
 };
 
 struct TypeInfo {
+  /// Step kinds a type takes part in (bits of `steps`).
+  enum : uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kAllSteps = 7 };
   std::string name;
   std::type_index type = typeid(void);
+  /// Steps the type overrides, found by registerType; the frame loops pass by the others. A type
+  /// that was never registered keeps every step.
+  uint8_t steps = kAllSteps;
   std::function<std::unique_ptr<Component>()> create;
   std::vector<FieldInfo> fields;
   std::vector<MethodInfo> methods;
@@ -104,12 +111,36 @@ class TypeBuilder {
   TypeInfo& info_;
 };
 
+namespace detail {
+/// A step's member pointer names the class that declares it: Component itself unless T or a class
+/// between them overrides the step.
+template <class Step>
+constexpr bool overrides(Step) {
+  return !std::is_same_v<Step, void (Component::*)()>;
+}
+/// The steps T overrides. One that T hides from this check (private or protected) counts as
+/// overridden, so it is never passed by.
+template <class T>
+constexpr uint8_t declaredSteps() {
+  uint8_t s = 0;
+  if constexpr (requires { &T::fixedUpdate; }) s |= overrides(&T::fixedUpdate) ? TypeInfo::kFixedUpdate : 0;
+  else s |= TypeInfo::kFixedUpdate;
+  if constexpr (requires { &T::update; }) s |= overrides(&T::update) ? TypeInfo::kUpdate : 0;
+  else s |= TypeInfo::kUpdate;
+  if constexpr (requires { &T::lateUpdate; }) s |= overrides(&T::lateUpdate) ? TypeInfo::kLateUpdate : 0;
+  else s |= TypeInfo::kLateUpdate;
+  return s;
+}
+}  // namespace detail
+
 /// Registers T under `name` (T must have `static void reflect(TypeBuilder<T>&)`). Idempotent.
+/// The steps T overrides are noted here, once, for the frame loops.
 template <class T>
 const TypeInfo& registerType(const std::string& name) {
   auto& reg = TypeRegistry::instance();
   if (auto* t = reg.find(std::type_index(typeid(T)))) return *t;
   TypeInfo& info = reg.add(name, typeid(T));
+  info.steps = detail::declaredSteps<T>();
   info.create = [] { return std::unique_ptr<Component>(new T()); };
   TypeBuilder<T> b(info);
   T::reflect(b);

@@ -77,16 +77,12 @@ void World::routinesStarted(Component& c) {
 
 void World::refreshStepLists() {
   stepListsDirty_ = false;
-  const uint8_t bits[3] = {Component::kNoFixedUpdate, Component::kNoUpdate, Component::kNoLateUpdate};
+  const uint8_t bits[3] = {TypeInfo::kFixedUpdate, TypeInfo::kUpdate, TypeInfo::kLateUpdate};
   for (auto& l : stepLists_) l.clear();
   for (Component* c : components_) {
-    uint8_t no = c->noSteps_;
-    if (no != (Component::kNoFixedUpdate | Component::kNoUpdate | Component::kNoLateUpdate)) {
-      auto it = noStepTypes_.find(std::type_index(typeid(*c)));
-      if (it != noStepTypes_.end()) no |= it->second;
-    }
+    const uint8_t has = c->type().steps;
     for (int k = 0; k < 3; ++k)
-      if (!(no & bits[k])) stepLists_[k].push_back(c);
+      if (has & bits[k]) stepLists_[k].push_back(c);
   }
 }
 

@@ -152,7 +152,6 @@ class World {
   // routines (a holder whose routines ended stays until the next removal).
   std::vector<Component*> stepLists_[3];
   bool stepListsDirty_ = true;
-  std::unordered_map<std::type_index, uint8_t> noStepTypes_;  // Component::kNo* bits by type
   std::vector<Component*> routineHolders_;
   size_t routinePos_ = 0;  // index in routineHolders_ while runRoutines walks it
   bool inRoutines_ = false;
