@@ -8,7 +8,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
 #include "platform/host/AdBridge.h"
-#include "progress/PrefKeys.h"
+#include "prefkeys/PrefKeys.h"
 #include "progress/SceneParts.h"
 
 namespace game {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Log.h"
-#include "progress/PrefKeys.h"
+#include "prefkeys/PrefKeys.h"
 
 namespace game {
 namespace {

@@ -6,7 +6,7 @@
 #include "platform/core/Template.h"
 #include "platform/core/World.h"
 #include "platform/host/LinkOpener.h"
-#include "progress/PrefKeys.h"
+#include "prefkeys/PrefKeys.h"
 #include "progress/SceneParts.h"
 #include "runner/CourseVocabulary.h"
 #include "runner/Player.h"
@@ -63,7 +63,7 @@ void ShopManager::enableButtons(const std::vector<engine::ObjectRef>& buttons, s
   for (size_t i = 0; i < count && i < buttons.size(); ++i) {
     engine::SceneObject* b = buttons[i].get();
     if (int(i) > unlocked) {
-      setInteractable(b, false);  // a locked button keeps its look from the editor
+      setInteractable(b, false);  // a locked button keeps its look from the scene
     } else {
       setInteractable(b, true);
       tint(b, kUnlockedTint);

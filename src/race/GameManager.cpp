@@ -11,14 +11,13 @@
 #include "platform/core/World.h"
 #include "platform/fx/ParticleEffect.h"
 #include "platform/ui/Widgets.h"
-#include "progress/PrefKeys.h"
+#include "prefkeys/PrefKeys.h"
 #include "racers/Enemy.h"
 #include "runner/CourseVocabulary.h"
 #include "runner/Player.h"
 #include "runner/RunnerModel.h"
 
 namespace game {
-int GameManager::PositionsLost = 0;
 engine::ObjectRef GameManager::LastPattern;
 bool GameManager::LostLevel = false;
 std::vector<int> GameManager::patternNum;
@@ -65,21 +64,21 @@ GameManager::GameManager() : names(nameTable().begin(), nameTable().end()) {}
 
 void GameManager::start() {
   auto& w = engine::world();
-  // 1. All 100 stages done: the play control gives way to the completion object.
+  // All 100 stages done: the play control gives way to the completion object.
   if (prefkeys::LevelNo.get(0) == 101) {
     setActive(playeButton, false);
     setActive(CompleteGame, true);
   }
-  // 2.
+  // Coin balance.
   if (engine::Text* t = coinstext.get()) t->text = std::to_string(prefkeys::Coins.get(0));
-  // 3. A stage end leaves the clock stopped.
+  // A stage end left the clock stopped; no AI runner has finished this race yet.
   w.clock().setTimeScale(1);
   PositionsLost = 0;
   stageEnded_ = false;
-  // 4.
+  // Stage number, at least two digits.
   const int stage = prefkeys::LevelNo.get(1);
   if (engine::Text* t = StageText.get()) t->text = (stage <= 9 ? "0" : "") + std::to_string(stage);
-  // 5. The course.
+  // The course: fixed on stages 1 and 2, built from patterns after that.
   switch (prefkeys::LevelNo.get(1)) {
     case 1:
       prefkeys::LevelNo.set(1);
@@ -96,18 +95,18 @@ void GameManager::start() {
       SetPattrens();
       break;
   }
-  // 6-7.
+  // The AI runners' names; the chased runners are placed 0.1 s later.
   SetNames();
   invoke("SetEnemiesPositions", 0.1f);
-  // 8.
+  // The runners that the standings compare.
   enemies.clear();
   for (Enemy* e : w.findAll<Enemy>()) enemies.emplace_back(e);
   player = engine::CompRef<Player>(w.findFirst<Player>());
   if (!player) engine::Log::write("GameManager: the scene has no Player; standings and progress skip it");
-  // 9-10.
+  // Standings every second; every runner frozen until the race starts.
   invokeRepeating("SetCurrentPostion", 0, 1);
   OffScripts(false);
-  // 11-12.
+  // Progress bar: the distance to cover, then a refresh every half second.
   TotalDistance = 0;
   if (Player* p = player.get(); p && FinishLine) {
     const engine::Vec3 a = p->object().position(), b = FinishLine->position();

@@ -14,6 +14,7 @@
 #include "platform/core/FieldTraits.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Reflection.h"
+#include "runner/RaceFinish.h"
 
 namespace engine {
 class Text;
@@ -25,7 +26,7 @@ namespace game {
 class Player;
 class Enemy;
 
-class GameManager : public engine::Component {
+class GameManager : public engine::Component, public RaceFinish {
  public:
   /// Runners of the last standings refresh: the AI runners, then the player's runner.
   std::vector<engine::ObjectRef> TotalPlayer;
@@ -60,8 +61,8 @@ class GameManager : public engine::Component {
   engine::CompRef<engine::Text> StageText;
   engine::CompRef<engine::Text> CompletepanelStageText;
   engine::CompRef<engine::Image> ProgressImage;
-  /// AI runners that have crossed the finish in the current race (lives for the process).
-  static int PositionsLost;
+  // `PositionsLost`, the AI runners that have crossed the finish in the current race, is held
+  // by RaceFinish so that the runners can count themselves in.
   engine::CompRef<engine::ParticleEffect> completeparticle;
   /// Course pieces: 0 is stage 1's course, 1 stage 2's, 2 and up the pool for later stages.
   std::vector<engine::TemplateRef> Patterns;
@@ -95,7 +96,7 @@ class GameManager : public engine::Component {
   void OffScripts(bool active);
   /// The player's runner reached the finish: fixes the place, stops the clock and shows the
   /// win or lose panel. Only the first call of a race counts.
-  void CompleteStage();
+  void CompleteStage() override;
   /// Loads scene 0 again (the next race).
   void Restart();
   /// Not wired: does nothing.

@@ -12,7 +12,7 @@
 #include "platform/fx/ParticleEffect.h"
 #include "platform/gfx/Visuals.h"
 #include "platform/ui/Widgets.h"
-#include "progress/PrefKeys.h"
+#include "prefkeys/PrefKeys.h"
 #include "race/GameManager.h"
 #include "runner/Player.h"
 #include "scene/CameraFollow.h"

@@ -6,7 +6,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
-#include "progress/PrefKeys.h"
+#include "prefkeys/PrefKeys.h"
 #include "runner/CourseVocabulary.h"
 #include "runner/RunnerModel.h"
 #include "runner/RunnerMotion.h"

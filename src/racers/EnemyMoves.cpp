@@ -3,9 +3,9 @@
 #include "platform/core/Random.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
-#include "race/GameManager.h"
 #include "racers/Enemy.h"
 #include "runner/CourseVocabulary.h"
+#include "runner/RaceFinish.h"
 #include "runner/RunnerModel.h"
 #include "runner/RunnerMotion.h"
 #include "runner/SpawnSearch.h"
@@ -85,7 +85,7 @@ void Enemy::onTriggerEntered(engine::SceneObject& trigger) {
     IncSpeed(0.05f);
   }
   if (trigger.layer() == course::kLayerFinish) {
-    GameManager::PositionsLost += 1;
+    RaceFinish::PositionsLost += 1;
     // The runner's object, body and model stay and move on under physics alone.
     engine::world().destroy(*this);
   }

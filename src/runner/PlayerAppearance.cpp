@@ -5,7 +5,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Template.h"
 #include "platform/core/World.h"
-#include "progress/PrefKeys.h"
+#include "prefkeys/PrefKeys.h"
 #include "runner/CourseVocabulary.h"
 #include "runner/Player.h"
 

@@ -5,10 +5,10 @@
 #include "platform/core/Random.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
-#include "race/GameManager.h"
 #include "runner/CourseVocabulary.h"
 #include "runner/EffectRef.h"
 #include "runner/Player.h"
+#include "runner/RaceFinish.h"
 #include "runner/RunnerModel.h"
 #include "runner/RunnerMotion.h"
 #include "runner/SpawnSearch.h"
@@ -108,7 +108,7 @@ void Player::onTriggerEntered(engine::SceneObject& trigger) {
     IncSpeed(0.1f);
   }
   if (trigger.layer() == course::kLayerFinish) {
-    if (GameManager* gm = engine::world().findFirst<GameManager>()) gm->CompleteStage();
+    if (RaceFinish* race = engine::world().findFirst<RaceFinish>()) race->CompleteStage();
   }
 }
 }  // namespace game

@@ -3,7 +3,7 @@
 
 #include "ProgressFixture.h"
 #include "progress/LevelCompleteShopManager.h"
-#include "progress/PrefKeys.h"
+#include "prefkeys/PrefKeys.h"
 
 using engine::SceneObject;
 using game::LevelCompleteShopManager;

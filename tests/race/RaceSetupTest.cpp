@@ -5,7 +5,7 @@
 
 #include "RaceScene.h"
 #include "platform/core/Log.h"
-#include "progress/PrefKeys.h"
+#include "prefkeys/PrefKeys.h"
 #include "racers/Enemy.h"
 #include "runner/Player.h"
 

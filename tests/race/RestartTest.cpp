@@ -5,7 +5,7 @@
 #include "RaceScene.h"
 #include "host/CallAndroidUtil.h"
 #include "platform/core/Log.h"
-#include "progress/PrefKeys.h"
+#include "prefkeys/PrefKeys.h"
 
 namespace racetest {
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/fx/ParticleEffect.h"
 #include "platform/gfx/Visuals.h"
-#include "progress/PrefKeys.h"
+#include "prefkeys/PrefKeys.h"
 #include "scene/CameraFollow.h"
 
 namespace racetest {

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "RaceScene.h"
-#include "progress/PrefKeys.h"
+#include "prefkeys/PrefKeys.h"
 #include "racers/Enemy.h"
 
 namespace racetest {

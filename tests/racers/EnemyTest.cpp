@@ -6,7 +6,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
-#include "progress/PrefKeys.h"
+#include "prefkeys/PrefKeys.h"
 #include "race/GameManager.h"
 #include "racers/Enemy.h"
 #include "racers/EnemyChange.h"

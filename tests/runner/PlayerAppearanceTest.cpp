@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Log.h"
-#include "progress/PrefKeys.h"
+#include "prefkeys/PrefKeys.h"
 #include "runner/Player.h"
 #include "support/TestWorld.h"
 
