@@ -8,7 +8,7 @@
 #   scripts/e2e.sh [path/to/rooftop] [output dir]
 set -euo pipefail
 
-BIN=${1:-${ROOFTOP_BIN:-build/app/rooftop}}
+BIN=${1:-${ROOFTOP_BIN:-build/release/app/rooftop}}
 OUT=${2:-e2e-out}
 RACE_TIMEOUT=${E2E_RACE_TIMEOUT:-240}
 mkdir -p "$OUT"

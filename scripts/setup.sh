@@ -7,7 +7,7 @@ PKGS=(
   nlohmann-json3-dev fonts-wqy-microhei libstb-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   openjdk-17-jdk-headless
-  xvfb xdotool imagemagick xauth x11-utils python3
+  xvfb xdotool imagemagick xauth x11-utils python3 python3-jsonschema
   clang-14 libclang-rt-14-dev
 )
 missing=()

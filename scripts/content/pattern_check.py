@@ -2,7 +2,7 @@
 """Runs each course piece alone with the player's runner and with an AI runner over seeds and
 reports whether it reached "END", in how long, and how often it fell.
 
-  ROOFTOP_BIN=build/app/rooftop python3 scripts/content/pattern_check.py [--seeds 5] [--pattern Pool_Gaps]
+  ROOFTOP_BIN=build/release/app/rooftop python3 scripts/content/pattern_check.py [--seeds 5] [--pattern Pool_Gaps]
 """
 import argparse
 import concurrent.futures as cf
@@ -38,7 +38,7 @@ def run(pattern, runner, seed, limit, stage):
         script = os.path.join(d, "s.json")
         json.dump({"actions": acts}, open(script, "w"))
         dump = os.path.join(d, "d.json")
-        subprocess.run([os.environ.get("ROOFTOP_BIN", os.path.join(ROOT, "build/app/rooftop")), "sim", "--seconds",
+        subprocess.run([os.environ.get("ROOFTOP_BIN", os.path.join(ROOT, "build/release/app/rooftop")), "sim", "--seconds",
                         str(limit), "--seed", str(seed), "--prefs", prefs, "--scene-file", sf, "--script", script,
                         "--dump", dump, "--quiet"], check=True, stdout=subprocess.DEVNULL)
         data = json.load(open(dump))

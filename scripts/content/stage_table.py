@@ -2,7 +2,7 @@
 """The difficulty curve: runs the idle player (no sideways input, play pressed at 0.5 s) through
 stages over seeds with `rooftop sim` and prints the median place and finishing time per stage.
 
-  ROOFTOP_BIN=build/app/rooftop python3 scripts/content/stage_table.py [--stages 3,10,25,50,100] [--seeds 20]
+  ROOFTOP_BIN=build/release/app/rooftop python3 scripts/content/stage_table.py [--stages 3,10,25,50,100] [--seeds 20]
 
 The finishing time is game seconds from the press of the play control to the finish line."""
 import argparse
@@ -18,7 +18,7 @@ START = 0.5
 
 
 def rooftop():
-    return os.environ.get("ROOFTOP_BIN") or os.path.join(ROOT, "build", "app", "rooftop")
+    return os.environ.get("ROOFTOP_BIN") or os.path.join(ROOT, "build", "release", "app", "rooftop")
 
 
 def run(stage, seed, limit):

@@ -14,7 +14,7 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 
 
 def rooftop():
-    return os.environ.get("ROOFTOP_BIN") or os.path.join(ROOT, "build", "app", "rooftop")
+    return os.environ.get("ROOFTOP_BIN") or os.path.join(ROOT, "build", "release", "app", "rooftop")
 
 
 def main():
