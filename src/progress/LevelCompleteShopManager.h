@@ -50,7 +50,7 @@ class LevelCompleteShopManager : public engine::Component {
   engine::ObjectRef BestSkin;
   engine::ObjectRef BestTrail;
   engine::CompRef<engine::Text> Coinstext;
-  /// Scene references kept for the editor; only `CompleteMethod` touches `EndPanel`.
+  /// Scene references the scene sets; only `CompleteMethod` touches `EndPanel`, the others are unused.
   engine::ObjectRef RatePanel;
   engine::ObjectRef FinishLine;
   engine::ObjectRef FinishLineBuildings;

@@ -1,6 +1,6 @@
 #pragma once
 // Small guarded accessors that the shop and the loot panel share: they reach widgets and
-// animation controllers on scene objects that the editor set up, and never index past a list.
+// animation controllers on scene objects that the scene data sets up, and never index past a list.
 #include <optional>
 #include <string>
 #include <vector>

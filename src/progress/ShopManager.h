@@ -57,7 +57,7 @@ class ShopManager : public engine::Component {
   /// The list of trail buttons, shown by the trails tab.
   engine::ObjectRef TrailsList;
 
-  /// Tint of an unlocked button: red 0, green 61, blue 0, alpha 255 as written by the designers.
+  /// Tint of an unlocked button: red 0, green 61, blue 0, alpha 255 as the scene data gives it.
   /// Channels run 0..1, so the renderer clamps it to full green, fully opaque; the value is kept
   /// as it stands so that dumps show what the scene asked for.
   static constexpr engine::Color kUnlockedTint{0, 61, 0, 255};

@@ -4,7 +4,7 @@
 
 #include "platform/host/LinkOpener.h"
 #include "platform/ui/Widgets.h"
-#include "progress/PrefKeys.h"
+#include "prefkeys/PrefKeys.h"
 #include "progress/ShopManager.h"
 #include "runner/Player.h"
 #include "support/TestWorld.h"
@@ -23,7 +23,7 @@ const char* const kLeft =
 const char* const kRight =
     "mixamorig:Hips/mixamorig:Spine/mixamorig:Spine1/mixamorig:Spine2/mixamorig:RightShoulder/mixamorig:RightArm/"
     "mixamorig:RightForeArm/mixamorig:RightHand";
-const Color kEditorLook{0.5f, 0.5f, 0.5f, 1};
+const Color kSceneLook{0.5f, 0.5f, 0.5f, 1};
 
 struct Shop : ::testing::Test {
   std::unique_ptr<TestWorld> tw;
@@ -49,7 +49,7 @@ struct Shop : ::testing::Test {
   SceneObject& uiButton(const std::string& name, SceneObject* parent) {
     SceneObject& b = obj(name, parent);
     b.add<engine::Button>();
-    b.add<engine::Image>().color = kEditorLook;
+    b.add<engine::Image>().color = kSceneLook;
     return b;
   }
 
@@ -133,9 +133,9 @@ TEST_F(Shop, StartUpEnablesTheUnlockedButtonsAndShowsTheSelection) {
     build();
     for (int i = 0; i < 4; ++i) {
       EXPECT_EQ(interactable(charButtons[size_t(i)]), i <= c.unlockedCH) << "character " << i;
-      EXPECT_EQ(tintOf(charButtons[size_t(i)]), i <= c.unlockedCH ? green : kEditorLook) << "character " << i;
+      EXPECT_EQ(tintOf(charButtons[size_t(i)]), i <= c.unlockedCH ? green : kSceneLook) << "character " << i;
       EXPECT_EQ(interactable(trailButtons[size_t(i)]), i <= c.unlockedTr) << "trail " << i;
-      EXPECT_EQ(tintOf(trailButtons[size_t(i)]), i <= c.unlockedTr ? green : kEditorLook) << "trail " << i;
+      EXPECT_EQ(tintOf(trailButtons[size_t(i)]), i <= c.unlockedTr ? green : kSceneLook) << "trail " << i;
     }
     // No selection saved: the camera is on figure 0, which previews and wears bracelet 0.
     EXPECT_EQ(camera->position(), Vec3(0, 2, -8));

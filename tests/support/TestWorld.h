@@ -194,7 +194,7 @@ class TestWorld {
     ref.name = name;
     return ref;
   }
-  /// A character model: an Animator on its root and the mixamo bone chains down to both hands
+  /// A character model: an Animator on its root and the bone chains down to both hands
   /// (either hand can be left out).
   static json characterNode(const std::string& name, bool leftHand = true, bool rightHand = true) {
     auto chain = [](const std::vector<std::string>& names) {

@@ -17,7 +17,7 @@ using Color = glm::vec4;
 inline float distance(const Vec3& a, const Vec3& b) { return glm::length(a - b); }
 /// Clamps v to [lo, hi].
 inline float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-/// Rotation from Euler angles in degrees (applied Z, then X, then Y, as the editor shows them).
+/// Rotation from Euler angles in degrees (applied Z, then X, then Y, as scene files mean them).
 Quat quatFromEulerDegrees(const Vec3& deg);
 /// Euler angles in degrees of a rotation (inverse of quatFromEulerDegrees).
 Vec3 eulerDegreesFromQuat(const Quat& q);
