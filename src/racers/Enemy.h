@@ -2,7 +2,9 @@
 // A computer-driven runner. The same sensing as the player's runner with constants and
 // branches of its own: no side kill, the forward push only on the ground, no climb-top nudge,
 // jumps that keep the velocity and may add a random sideways force, spawn points under
-// "Spawns", and a strength that grows with the saved stage. No planner, no path.
+// "Spawns", and a strength that grows with the saved stage. No planner, no path. The physics
+// step and the event handlers are the skeleton shared with the player's runner
+// (runner/RunnerCore.h), with this runner's own branches.
 //
 // Scene structure as the player's runner, plus child 2 of the root: the label holder.
 #include <string>
@@ -59,11 +61,5 @@ class Enemy : public engine::Component {
   bool NameContains(const std::string& start, const engine::SceneObject& transform) const;
 
   static void reflect(engine::TypeBuilder<Enemy>& t);
-
- private:
-  void senseForward(float dt);
-  void senseGround(float dt);
-  void senseClimbTop(float dt);
-  void senseSide(bool right, float dt);
 };
 }  // namespace game

@@ -1,14 +1,13 @@
-// The AI runner: its moves, the respawn and the two physics event handlers.
+// The AI runner: its moves and the respawn.
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "racers/Enemy.h"
 #include "runner/CourseVocabulary.h"
-#include "runner/RaceFinish.h"
+#include "runner/RunnerCore.h"
 #include "runner/RunnerModel.h"
 #include "runner/RunnerMotion.h"
-#include "runner/SpawnSearch.h"
 
 namespace game {
 
@@ -63,31 +62,7 @@ void Enemy::FogCollide() {
   SpawnPositions.clear();
   if (engine::SceneObject* spawns = engine::world().find(course::AiSpawns))
     for (engine::SceneObject* spawn : spawns->children()) SpawnPositions.emplace_back(spawn);
-  const int k = nearestSpawn(object().position(), SpawnPositions, distance, Tempdistance);
-  if (k < 0) {
-    engine::Log::write("Enemy '" + object().name() + "': no spawn point (no active \"Spawns\" with a child); staying in place");
-    return;
-  }
-  object().setPosition(SpawnPositions[size_t(k)]->position());
-}
-
-void Enemy::onContactEnded(engine::SceneObject& other) {
-  if (!NameContain(course::Grilling, other)) return;
-  Onetime = true;
-  if (_rigidbody.alive()) _rigidbody->addImpulse(object().forward() * (Speed * 0.5f) * physicsStepDuration());
-  Jump();
-}
-
-void Enemy::onTriggerEntered(engine::SceneObject& trigger) {
-  if (Onetime && trigger.name() == course::SpeedGate) {
-    Onetime = false;
-    if (engine::SceneObject* parent = trigger.parent()) engine::Log::write(parent->name());
-    IncSpeed(0.05f);
-  }
-  if (trigger.layer() == course::kLayerFinish) {
-    RaceFinish::PositionsLost += 1;
-    // The runner's object, body and model stay and move on under physics alone.
-    engine::world().destroy(*this);
-  }
+  runnercore::moveToNearestSpawn(
+      *this, "Enemy '" + object().name() + "': no spawn point (no active \"Spawns\" with a child); staying in place");
 }
 }  // namespace game

@@ -2,7 +2,8 @@
 // The player's runner. It reads no input: it runs forward on its own and reacts to what its
 // six rays sense at every physics step (jumps, climbs, slides, vaults, boosts, wall runs, the
 // ledge assist, the forward push, respawns). Its state is the flags below plus the "On Air"
-// parameter of its model's animation controller.
+// parameter of its model's animation controller. The physics step and the event handlers are
+// the skeleton both runner kinds share (runner/RunnerCore.h), with this runner's own branches.
 //
 // Scene structure: the root "Player" carries this component, a Rigidbody and a collider;
 // child 0 is the model holder (child 0 first-place marker, child 1 the model with an Animator).
@@ -88,12 +89,5 @@ class Player : public engine::Component {
   bool NameContains(const std::string& start, const engine::SceneObject& transform) const;
 
   static void reflect(engine::TypeBuilder<Player>& t);
-
- private:
-  void senseForward(float dt);
-  void senseGround(float dt);
-  void senseClimbTop(float dt);
-  void senseSide(bool right, float dt);
-  void speedUpTail();
 };
 }  // namespace game

@@ -1,4 +1,4 @@
-// The player's runner: its moves, the respawn and the two physics event handlers.
+// The player's runner: its moves and the respawn.
 #include <cmath>
 
 #include "platform/core/Log.h"
@@ -8,10 +8,9 @@
 #include "runner/CourseVocabulary.h"
 #include "runner/EffectRef.h"
 #include "runner/Player.h"
-#include "runner/RaceFinish.h"
+#include "runner/RunnerCore.h"
 #include "runner/RunnerModel.h"
 #include "runner/RunnerMotion.h"
-#include "runner/SpawnSearch.h"
 
 namespace game {
 
@@ -84,31 +83,6 @@ void Player::FogCollide() {
   for (engine::SceneObject* holder : engine::world().findAllWithTag(course::RespawnTag))
     for (engine::SceneObject* spawn : holder->children()) Spawns.emplace_back(spawn);
   SpawnPositions.insert(SpawnPositions.end(), Spawns.begin(), Spawns.end());
-  const int k = nearestSpawn(object().position(), SpawnPositions, distance, Tempdistance);
-  if (k < 0) {
-    engine::Log::write("Player: no spawn point (no child of an object tagged \"Respawn\"); staying in place");
-    return;
-  }
-  object().setPosition(SpawnPositions[size_t(k)]->position());
-}
-
-void Player::onContactEnded(engine::SceneObject& other) {
-  if (!NameContain(course::Grilling, other)) return;
-  Onetime = true;
-  if (_rigidbody.alive())
-    _rigidbody->addImpulse(object().forward() * (Speed * 0.5f) * physicsStepDuration());
-  Jump();
-}
-
-void Player::onTriggerEntered(engine::SceneObject& trigger) {
-  if (Onetime && trigger.name() == course::SpeedGate) {
-    Onetime = false;
-    fx::playIfIdle(Speedup);
-    if (engine::SceneObject* parent = trigger.parent()) engine::Log::write(parent->name());
-    IncSpeed(0.1f);
-  }
-  if (trigger.layer() == course::kLayerFinish) {
-    if (RaceFinish* race = engine::world().findFirst<RaceFinish>()) race->CompleteStage();
-  }
+  runnercore::moveToNearestSpawn(*this, "Player: no spawn point (no child of an object tagged \"Respawn\"); staying in place");
 }
 }  // namespace game

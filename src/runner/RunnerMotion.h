@@ -1,7 +1,7 @@
 #pragma once
 // Pieces of the physics step that the player's runner and the AI runners share letter for
 // letter. Each takes the runner's state explicitly, so the caller shows which constants and
-// flags apply; where the two runner kinds differ, the caller decides (see Player and Enemy).
+// flags apply; where the two runner kinds differ, the caller decides (runner/RunnerCore.h).
 #include "platform/core/Math.h"
 #include "runner/RunnerSensing.h"
 

@@ -190,6 +190,14 @@ const std::vector<Row>& rows() {
          setLevel(r, 2);
        },
        [](Rig& r) { r.step(); }, moveSpeed, 2.1f, 2.05f},
+      {"a \"SliderBoost\" obstacle is a slide for the player only",
+       [](Rig& r) {
+         r.tw.roof(-20, 20);
+         r.tw.panel("SliderBoost", 12, 4);
+         r.place(true, true);
+         setLevel(r, 2);
+       },
+       [](Rig& r) { r.step(); }, moveSpeed, 2.1f, 2},
       {"vault speed-up",
        [](Rig& r) {
          r.tw.roof(-20, 20);
