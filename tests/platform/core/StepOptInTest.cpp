@@ -67,6 +67,6 @@ TEST(StepOptIn, AnOverrideThatCallsTheBaseStepStaysInTheLoop) {
   for (int i = 0; i < 3; ++i) w.frame(0.02f);
   EXPECT_EQ(updates, 6);  // both components, every frame
   EXPECT_EQ(lates, 3);
-  EXPECT_GE(fixeds, 4);  // at least one physics step per frame each, after the first
+  EXPECT_EQ(fixeds, 6);  // one physics step per 0.02 s frame, each
 }
 }  // namespace
