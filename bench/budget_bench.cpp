@@ -1,6 +1,8 @@
 // The performance budgets of the game, measured on the real content (figures: docs/performance.md).
 //  - BM_RaceSpeed20: a 20-runner race (the player and 19 AI runners) simulated headless at 60
 //    frames per second; counter race_s_per_wall_s (goal: at least 150).
+//  - BM_Crowd: N runners racing at stage 10, microseconds per runner per frame (goal at 1,000:
+//    at most 8).
 //  - BM_SceneReload: reload of the race scene as a panel's control asks for it, until the new
 //    scene's first frame has run (course built, runners dressed): two frames; time per reload
 //    (goal: at most 10 ms), on stages 1, 10 and 60.
@@ -14,10 +16,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -33,9 +37,11 @@ namespace {
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
-// The race scene with AI runners added behind the six of the content until 19 race.
-std::string twentyRunnerScene() {
-  static std::string path;
+// The race scene with AI runners added behind the six of the content until `enemies` race
+// (rows of seven, then, past 19, rows of twenty closer together).
+std::string crowdScene(int enemies) {
+  static std::map<int, std::string> paths;
+  std::string& path = paths[enemies];
   if (!path.empty()) return path;
   std::ifstream in(std::string(ROOFTOP_CONTENT_DIR) + "/scenes/race.json");
   json s = json::parse(in);
@@ -43,24 +49,29 @@ std::string twentyRunnerScene() {
     if (o.value("name", "") != "Enemies") continue;
     auto& kids = o["children"];
     const json proto = kids[0];
-    for (int i = int(kids.size()); i < 19; ++i) {
+    for (int i = int(kids.size()); i < enemies; ++i) {
       json e = proto;
       e["name"] = "Enemy" + std::to_string(i + 1);
-      const int row = 1 + (i - 6) / 7, col = (i - 6) % 7;
-      e["position"] = {-3.6 + 1.2 * col, 1, -8 - 1.6 * row};
+      if (i < 19) {
+        const int row = 1 + (i - 6) / 7, col = (i - 6) % 7;
+        e["position"] = {-3.6 + 1.2 * col, 1, -8 - 1.6 * row};
+      } else {
+        const int row = (i - 19) / 20, col = (i - 19) % 20;
+        e["position"] = {-5.7 + 0.6 * col, 1, -14 - 1.2 * row};
+      }
       kids.push_back(e);
     }
   }
   // Includes are relative to the scene file: make them absolute, then write it to the temp folder.
   if (s.contains("include"))
     for (auto& inc : s["include"]) inc = (fs::path(ROOFTOP_CONTENT_DIR) / "scenes" / inc.get<std::string>()).string();
-  path = (fs::temp_directory_path() / "rooftop-budget-20-runners.json").string();
+  path = (fs::temp_directory_path() / ("rooftop-budget-" + std::to_string(enemies + 1) + "-runners.json")).string();
   std::ofstream(path) << s.dump();
   return path;
 }
 
 void BM_RaceSpeed20(benchmark::State& state) {
-  const std::string scene = twentyRunnerScene();
+  const std::string scene = crowdScene(19);
   reliability::GameHarness game(3, "", scene);
   engine::World& w = game.world();
   engine::prefs().setInt("LevelNo", 10);
@@ -87,6 +98,31 @@ void BM_RaceSpeed20(benchmark::State& state) {
   state.counters["race_s_per_wall_s"] = simulated / wall;
 }
 BENCHMARK(BM_RaceSpeed20)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Crowds: N runners (the player and N - 1 AI runners) from the start press through 10 s of
+// racing at stage 10; counter us_per_runner_frame (goal at 1,000 runners: at most 8).
+void BM_Crowd(benchmark::State& state) {
+  const int runners = int(state.range(0));
+  reliability::GameHarness game(3, "", crowdScene(runners - 1));
+  engine::World& w = game.world();
+  engine::prefs().setInt("LevelNo", 10);
+  w.loadSceneNow(0);
+  for (int i = 0; i < 3; ++i) game.frame();
+  w.findPath("Canvas/GamePanel/PlayButton")->get<engine::Button>()->click();
+  std::vector<double> us;
+  for (auto _ : state) {
+    const auto c0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < 60; ++i) game.frame();  // one second of racing
+    us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - c0).count() / 60 /
+                 double(runners));
+  }
+  std::sort(us.begin(), us.end());
+  state.counters["runners"] = double(w.findAll<game::Enemy>().size() + 1);
+  state.counters["us_per_runner_frame_min"] = us.front();
+  state.counters["us_per_runner_frame_med"] = us[us.size() / 2];
+  state.counters["us_per_runner_frame_max"] = us.back();
+}
+BENCHMARK(BM_Crowd)->Arg(20)->Arg(200)->Arg(500)->Arg(1000)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void BM_SceneReload(benchmark::State& state) {
   reliability::GameHarness game(4);
