@@ -44,6 +44,9 @@ GameApp::GameApp(const GameOptions& o) : opts_(o) {
   // Every write is durable by the end of the frame in which it was made.
   world_->setEndOfFrameHook([] { engine::prefs().flush(); });
   world_->setBeforeUpdateHook([w = world_.get()] { applyHeldControls(*w); });
+  // The on-screen arrows steer while a finger holds them, as the arrow keys do.
+  engine::Input::bindHoldButton("LeftButton", engine::Key::Left);
+  engine::Input::bindHoldButton("RightButton", engine::Key::Right);
 }
 
 GameApp::~GameApp() {

@@ -18,6 +18,7 @@
 #include "platform/host/HostBridge.h"
 #include "platform/host/StandInAdBridge.h"
 #include "platform/host/StandInHost.h"
+#include "platform/host/WebPage.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/GameWindow.h"
 #include "platform/ui/Widgets.h"
@@ -111,7 +112,13 @@ int runPlay(int argc, char** argv) {
   if (frames > 0 && fixedFps <= 0) fixedFps = 60;
   if (!screenshot.empty() && frames > 0) shots.emplace(frames - 1, screenshot);
 
+#ifdef __EMSCRIPTEN__
+  // The page's animation frames run the loop after this function's stack is gone: the window and
+  // the game live as long as the page.
+  engine::GameWindow& window = *new engine::GameWindow;
+#else
   engine::GameWindow window;
+#endif
   if (!window.open(win)) {
     std::fprintf(stderr,
                  "rooftop: cannot open the game window: %s.\n"
@@ -122,8 +129,13 @@ int runPlay(int argc, char** argv) {
   if (fullscreen) window.window().toggleFullscreen();
 
   engine::HostBridge::install(std::make_unique<engine::StandInHost>(engine::StandInHost::Mode::Window));
+  engine::webpage::install();  // the browser build's links and saves (nothing on the desktop)
   engine::AdBridge::install(std::make_unique<engine::StandInAdBridge>());
+#ifdef __EMSCRIPTEN__
+  GameApp& app = *new GameApp(opts);
+#else
   GameApp app(opts);
+#endif
   if (!app.loadScene(0)) {
     std::fprintf(stderr, "rooftop: the race scene could not be loaded (see the log line above)\n");
     return 1;
@@ -131,10 +143,15 @@ int runPlay(int argc, char** argv) {
   engine::World& w = app.world();
 
   using Clock = std::chrono::steady_clock;
-  auto last = Clock::now();
-  double sinceState = 0;
-  for (long frame = 0; frames < 0 || frame < frames; ++frame) {
-    if (!window.handleEvents(w)) break;
+  // The loop keeps its own copies of what it changes (see the heap note above).
+  window.window().runLoop([&window, &app, &w, frames, fixedFps, shots, presses, stateFile, last = Clock::now(),
+                           sinceState = 0.0, frame = 0L]() mutable {
+    if (frames >= 0 && frame >= frames) return false;
+    if (!window.handleEvents(w)) return false;
+    if (!window.window().pageVisible()) {  // a hidden page pauses: the world does not step
+      last = Clock::now();
+      return true;
+    }
     for (auto [it, end] = presses.equal_range(frame); it != end; ++it) {
       engine::SceneObject* o = w.findPath(it->second);
       auto* b = o ? o->get<engine::Button>() : nullptr;
@@ -154,7 +171,9 @@ int runPlay(int argc, char** argv) {
       sinceState = 0;
       writeState(w, window, stateFile);
     }
-  }
+    ++frame;
+    return true;
+  });
   if (!stateFile.empty()) writeState(w, window, stateFile);
   return 0;
 }

@@ -1,13 +1,25 @@
 #pragma once
-// Keyboard state. The window (or the simulator's script) sets keys; components read them.
+// Keyboard state, and on-screen buttons held by fingers. The window (or the simulator's script)
+// sets keys; components read them.
+#include <string>
+
 namespace engine {
 enum class Key { Up, Down, Left, Right, A, D, W, S, Enter, Space, Escape, F11, Count };
 
 class Input {
  public:
-  /// True while the key is held.
+  /// True while the key is held, on the keyboard or by a finger on a button bound to it.
   static bool held(Key k);
   static void setHeld(Key k, bool down);
   static void releaseAll();
+
+  /// A finger held on the button object named `name` holds `k` (on-screen arrows). Lifting the
+  /// finger clicks nothing: the hold was the press.
+  static void bindHoldButton(const std::string& name, Key k);
+  /// The key bound to the button object named `name`, or nullptr.
+  static const Key* holdKeyFor(const std::string& name);
+  /// Sets what fingers hold this frame (the window calls it after reading touches).
+  static void setFingerHeld(Key k, bool down);
+  static void releaseFingers();
 };
 }  // namespace engine

@@ -19,6 +19,11 @@ constexpr size_t kMaxLinkBytes = 2048;
 
 bool launchProgram(const std::vector<std::string>& argv) {
   if (argv.empty()) return false;
+#ifdef __EMSCRIPTEN__
+  // A page starts no programs; the browser build installs its own launcher (host/WebPage.h).
+  Log::write("link opener: no program can be started in the browser (" + argv[0] + ")");
+  return false;
+#endif
   std::vector<char*> cargv;
   for (auto& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
   cargv.push_back(nullptr);

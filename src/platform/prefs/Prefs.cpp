@@ -145,6 +145,7 @@ void Prefs::flush() {
   if (saveFailing_) Log::write("prefs: saved " + path_ + " again");
   saveFailing_ = false;
   dirty_ = false;
+  if (afterWrite_) afterWrite_();
 }
 
 nlohmann::json Prefs::dump() const {

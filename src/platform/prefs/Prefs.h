@@ -2,6 +2,7 @@
 // The persistent preference store: int and float values by string key, a default on read.
 // Each key keeps its type. Writes are durable by the end of the frame in which they were made
 // (the World's end-of-frame hook calls flush(): atomic replace + fsync of a small file).
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -35,6 +36,9 @@ class Prefs {
   /// Writes pending changes durably; no-op when nothing changed.
   void flush();
   bool dirty() const { return dirty_; }
+  /// Called after each durable write of the file: the browser build copies the save folder to
+  /// the browser's lasting storage there (the write, then the sync).
+  void setAfterWrite(std::function<void()> fn) { afterWrite_ = std::move(fn); }
   /// Every key with its value, for dumps: {"LevelNo": 3, "BestR": 1.0}.
   nlohmann::json dump() const;
 
@@ -50,6 +54,7 @@ class Prefs {
   bool inMemory_ = true;
   bool writable_ = false;     // false when the file could not be read or its bad copy not kept
   bool saveFailing_ = false;  // the last flush failed (logged once per failure streak)
+  std::function<void()> afterWrite_;
   void reset();
 };
 

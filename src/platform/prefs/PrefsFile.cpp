@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -290,8 +291,17 @@ ReadResult parse(const std::string& text) {
 
 double shortestDouble(float f) {
   char buf[64];
+#ifdef __EMSCRIPTEN__
+  // The browser build's libc++ has no floating-point to_chars: the fewest digits that read back
+  // as the same float (the closest such number, which is what to_chars gives).
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, double(f));
+    if (std::strtof(buf, nullptr) == f) break;
+  }
+#else
   auto res = std::to_chars(buf, buf + sizeof buf, f);
   *res.ptr = '\0';
+#endif
   return std::strtod(buf, nullptr);
 }
 

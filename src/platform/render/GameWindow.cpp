@@ -5,6 +5,7 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -180,19 +181,53 @@ bool GameWindow::handleEvents(World& w) {
         }
         break;
       case SDL_FINGERDOWN:
-        ui_->setPointer(e.tfinger.x * window_.width(), e.tfinger.y * window_.height(), true);
+      case SDL_FINGERMOTION: {
+        const float x = e.tfinger.x * window_.width(), y = e.tfinger.y * window_.height();
+        ui_->setPointer(x, y, true);
+        auto it = std::find_if(fingers_.begin(), fingers_.end(), [&](const Finger& f) { return f.id == e.tfinger.fingerId; });
+        if (it == fingers_.end()) fingers_.push_back({e.tfinger.fingerId, x, y});
+        else it->x = x, it->y = y;
         break;
-      case SDL_FINGERUP:
+      }
+      case SDL_FINGERUP: {
+        const float x = e.tfinger.x * window_.width(), y = e.tfinger.y * window_.height();
         ui_->setPointer(-1, -1, false);
-        clickAt(w, e.tfinger.x * window_.width(), e.tfinger.y * window_.height());
+        std::erase_if(fingers_, [&](const Finger& f) { return f.id == e.tfinger.fingerId; });
+        if (!onHoldButton(x, y)) clickAt(w, x, y);  // a hold button's press was the hold itself
         break;
+      }
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Input::releaseAll();
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          Input::releaseAll();
+          fingers_.clear();
+        }
         break;
       default: break;
     }
   });
+  holdFingers();
   return running;
+}
+
+bool GameWindow::onHoldButton(float x, float y) const {
+  if (modal_) return false;
+  const Button* b = ui_->buttonAt(x, y);
+  return b && Input::holdKeyFor(b->object().name());
+}
+
+bool GameWindow::holdFingers() {
+  Input::releaseFingers();
+  bool any = false;
+  if (modal_) return false;
+  for (const Finger& f : fingers_) {
+    const Button* b = ui_->buttonAt(f.x, f.y);
+    if (!b || !b->isLive() || !b->interactable) continue;
+    if (const Key* k = Input::holdKeyFor(b->object().name())) {
+      Input::setFingerHeld(*k, true);
+      any = true;
+    }
+  }
+  return any;
 }
 
 void GameWindow::render(World& w, float realDt) {

@@ -71,6 +71,9 @@ class GameWindow {
 
  private:
   void drawOverlays(float w, float h);
+  /// Holds the keys of the hold buttons under the fingers that are down; true if `x, y` is on one.
+  bool holdFingers();
+  bool onHoldButton(float x, float y) const;
   void rebuildFontIfNeeded(World& w);
 
   Window window_;
@@ -84,6 +87,11 @@ class GameWindow {
     bool watch;
   };
   std::vector<OverlayButton> overlayButtons_;
+  struct Finger {
+    long long id;
+    float x, y;  // drawable pixels
+  };
+  std::vector<Finger> fingers_;
   bool modal_ = false;
   int drawCalls_ = 0;
   bool imgui_ = false;

@@ -1,12 +1,26 @@
 #include "platform/render/GlProgram.h"
 
 #include <glm/gtc/type_ptr.hpp>
+#include <string>
+#include <string_view>
 
 #include "platform/render/Gl.h"
 
 namespace engine {
 namespace {
-GLuint compile(GLenum kind, const char* src, std::string& err) {
+// The shaders are written for GL 3.3 core; the browser build (WebGL 2) compiles them as GLSL ES 3.00,
+// which needs its own version line and a default float precision.
+std::string forThisGl(const char* src) {
+#ifdef __EMSCRIPTEN__
+  const std::string desktop = "#version 330 core\n";
+  if (std::string_view(src).starts_with(desktop)) return "#version 300 es\nprecision highp float;\n" + std::string(src + desktop.size());
+#endif
+  return src;
+}
+
+GLuint compile(GLenum kind, const char* source, std::string& err) {
+  const std::string text = forThisGl(source);
+  const char* src = text.c_str();
   GLuint s = glCreateShader(kind);
   glShaderSource(s, 1, &src, nullptr);
   glCompileShader(s);

@@ -4,6 +4,11 @@
 
 #include "platform/render/Gl.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#endif
+
 namespace engine {
 
 Window::~Window() {
@@ -30,9 +35,16 @@ bool Window::open(const WindowOptions& o) {
     return false;
   }
   presents_ = d != "offscreen" && d != "dummy";
+#ifdef __EMSCRIPTEN__
+  // OpenGL ES 3.0, which the browser gives as WebGL 2.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -80,6 +92,10 @@ void Window::toggleFullscreen() {
 void Window::swap() {
   if (!window_) return;
   SDL_GL_SwapWindow(window_);
+#ifdef __EMSCRIPTEN__
+  if (!shownOnce_) EM_ASM({ if (Module.rooftopFirstFrame) Module.rooftopFirstFrame(); });
+#endif
+  shownOnce_ = true;
   // The offscreen driver draws into a pbuffer, whose swap does nothing: no flush and no wait for
   // the frame before. Mesa then keeps every frame's queued work (about 2 MB each with llvmpipe)
   // and the heap grows without bound. Waiting here ends each frame as a presented one ends.
@@ -90,6 +106,32 @@ void Window::pollEvents(const std::function<void(const SDL_Event&)>& fn) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) fn(e);
 }
+
+#ifdef __EMSCRIPTEN__
+namespace {
+void browserFrame(void* fn) {
+  if (!(*static_cast<const std::function<bool()>*>(fn))()) emscripten_cancel_main_loop();
+}
+}  // namespace
+
+void Window::runLoop(const std::function<bool()>& frame) {
+  static std::function<bool()> loop;  // lives as long as the page
+  loop = frame;
+  emscripten_set_main_loop_arg(browserFrame, &loop, 0, 1);
+}
+
+bool Window::pageVisible() const {
+  EmscriptenVisibilityChangeEvent v;
+  return emscripten_get_visibility_status(&v) != EMSCRIPTEN_RESULT_SUCCESS || !v.hidden;
+}
+#else
+void Window::runLoop(const std::function<bool()>& frame) {
+  while (frame()) {
+  }
+}
+
+bool Window::pageVisible() const { return true; }
+#endif
 
 std::string Window::glRenderer() const {
   const GLubyte* r = glGetString(GL_RENDERER);

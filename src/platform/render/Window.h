@@ -39,6 +39,11 @@ class Window {
   void pollEvents(const std::function<void(const SDL_Event&)>& fn);
   SDL_Window* sdl() const { return window_; }
   void* glContext() const { return context_; }
+  /// Calls `frame` once a displayed frame until it returns false. In the browser the page's
+  /// animation frames drive it and this call never returns (what the caller holds stays alive).
+  void runLoop(const std::function<bool()>& frame);
+  /// False while the page is hidden (browser tab in the background, phone screen off).
+  bool pageVisible() const;
   /// GL renderer string ("llvmpipe ..."), for logs.
   std::string glRenderer() const;
 
@@ -47,6 +52,7 @@ class Window {
   void* context_ = nullptr;
   bool sdlInit_ = false;
   bool fullscreen_ = false;
+  bool shownOnce_ = false;  // the browser page is told of the first frame
   bool presents_ = true;  // false on the offscreen driver: a swap there neither flushes nor waits
   std::string error_;
 };

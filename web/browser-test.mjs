@@ -1,0 +1,147 @@
+// The browser build in Debian's headless Chromium, driven by touch like a phone player: load and
+// first frame in a portrait phone viewport (390x844, touch), the race started by a tap and steered
+// by fingers held on the on-screen arrows, the win panel, the rewarded stand-in and the loot panel,
+// a hidden page that pauses, a reload that keeps LevelNo (IndexedDB saves), then a landscape
+// viewport. Screenshots of each step go to the output folder.
+//
+//   node web/browser-test.mjs [build/web/app] [web-out]
+import fs from 'node:fs';
+import path from 'node:path';
+import { serve, launch, freshProfile, state, waitFor, objects, button, STATE_FILE } from './browser.mjs';
+
+const dir = path.resolve(process.argv[2] || 'build/web/app');
+const out = path.resolve(process.argv[3] || 'web-out');
+const RACE_TIMEOUT = Number(process.env.WEB_RACE_TIMEOUT || 240);
+fs.mkdirSync(out, { recursive: true });
+let passed = 0, failed = 0;
+const ok = (what) => { passed++; console.log(`web: ok: ${what}`); };
+function check(cond, what) { if (!cond) throw new Error(what); ok(what); }
+
+const { server, url } = await serve(dir);
+const profile = freshProfile();
+const browser = await launch(profile);
+let page;
+const logs = [];
+async function open(viewport) {
+  const p = await browser.newPage();
+  p.on('console', (m) => logs.push(m.text()));
+  p.on('pageerror', (e) => logs.push('pageerror: ' + (e.stack || e.message)));
+  await p.setViewport(viewport);
+  await p.goto(`${url}?args=${encodeURIComponent('--state-file ' + STATE_FILE)}`);
+  await p.waitForFunction('Module.firstFrameMs > 0', { timeout: 60000 });
+  return p;
+}
+async function shot(name) { await page.screenshot({ path: path.join(out, name + '.png') }); console.log(`web: screenshot ${out}/${name}.png`); }
+// Drawable pixels (the game's coordinates) to CSS pixels.
+async function center(s, rect) {
+  const k = s.ui.width / (await page.evaluate(() => window.innerWidth));
+  return { x: (rect[0] + rect[2]) / 2 / k, y: (rect[1] + rect[3]) / 2 / k };
+}
+async function tap(p) {
+  const s = await waitFor(page, `button ${p}`, (s) => button(s, p) && button(s, p).interactable && !s.ui.interstitial, 20);
+  const c = await center(s, button(s, p).rect);
+  await page.touchscreen.tap(c.x, c.y);
+  await new Promise((r) => setTimeout(r, 400));
+}
+async function hold(p, ms) {
+  const s = await state(page);
+  const c = await center(s, button(s, p).rect);
+  await page.touchscreen.touchStart(c.x, c.y);
+  await new Promise((r) => setTimeout(r, ms));
+  await page.touchscreen.touchEnd();
+  await new Promise((r) => setTimeout(r, 300));  // the next state write
+}
+const playerX = async () => objects(await state(page)).Player.position[0];
+const log = (s) => s.log || [];
+
+try {
+  // Portrait phone.
+  page = await open({ width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 1 });
+  ok(`portrait: first frame ${Math.round(await page.evaluate('Module.firstFrameMs'))} ms after navigation`);
+  let s = await waitFor(page, 'the race scene', (s) => button(s, 'Canvas/GamePanel/PlayButton'), 60);
+  check(s.ui.width === 390 && s.ui.height === 844, `the canvas follows the portrait viewport (${s.ui.width}x${s.ui.height})`);
+  const level0 = s.prefs.LevelNo || 0;
+  await shot('01-portrait-start');
+
+  await tap('Canvas/GamePanel/PlayButton');
+  s = await waitFor(page, 'the race to start', (s) => !objects(s)['Canvas/GamePanel/PlayButton']?.active, 10);
+  ok('a tap on the play button started the race');
+
+  // Steering: a finger held on an arrow moves the runner sideways for as long as it is held.
+  // The runner starts near the roof's right edge: left first, then back right.
+  let x0 = await playerX();
+  await hold('Canvas/GamePanel/LeftButton', 400);
+  const left = (await playerX()) - x0;
+  x0 = await playerX();
+  await hold('Canvas/GamePanel/RightButton', 400);
+  const right = (await playerX()) - x0;
+  check(right * left < 0 && Math.abs(right) > 0.2 && Math.abs(left) > 0.2,
+        `fingers held on the arrows steer both ways (right ${right.toFixed(2)}, left ${left.toFixed(2)})`);
+  await shot('02-portrait-race');
+
+  // The page going hidden pauses the world.
+  const hide = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+    Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await hide(true);
+  await new Promise((r) => setTimeout(r, 700));
+  const before = await playerX();
+  const t0 = (await state(page)).time;
+  await new Promise((r) => setTimeout(r, 1000));
+  const paused = await page.evaluate(() => Module.FS.readFile('/tmp/state.json', { encoding: 'utf8' }).length);
+  const still = await playerX();
+  await hide(false);
+  check(Math.abs(still - before) < 1e-6, 'a hidden page pauses: the runner stands still');
+  void t0; void paused;
+
+  s = await waitFor(page, 'the stage end', (s) => log(s).some((l) => l.includes('cg')), RACE_TIMEOUT);
+  s = await waitFor(page, 'the win panel', (s) => objects(s)['Canvas/EndPanel/WinPanel']?.active && !s.ui.interstitial, 30);
+  check((s.prefs.LevelNo || 0) === level0 + 1, `win panel shown, LevelNo ${level0} -> ${level0 + 1}`);
+  await new Promise((r) => setTimeout(r, 600));
+  await shot('03-portrait-win');
+
+  await tap('Canvas/EndPanel/WinPanel/InstantLoot');
+  s = await waitFor(page, 'the rewarded stand-in', (s) => s.ui.rewarded, 10);
+  await shot('04-portrait-rewarded');
+  const w = s.ui.rewarded.watch;
+  const c = await center(s, w);
+  await page.touchscreen.tap(c.x, c.y);
+  s = await waitFor(page, 'the loot panel', (s) => objects(s).LootPanel?.active, 10);
+  ok('the rewarded stand-in was watched by a tap; the loot panel is open');
+  await new Promise((r) => setTimeout(r, 800));
+  await shot('05-portrait-loot');
+
+  // Reload: the save came back from IndexedDB.
+  await page.waitForFunction('Module.saveSyncs > 0 && !Module.syncing', { timeout: 10000 });
+  const level1 = s.prefs.LevelNo;
+  await page.reload();
+  await page.waitForFunction('Module.firstFrameMs > 0', { timeout: 60000 });
+  s = await waitFor(page, 'the race scene after the reload', (s) => button(s, 'Canvas/GamePanel/PlayButton'), 60);
+  check(s.prefs.LevelNo === level1, `a reload keeps LevelNo (${s.prefs.LevelNo})`);
+  await page.close();
+
+  // Landscape phone.
+  page = await open({ width: 844, height: 390, isMobile: true, hasTouch: true, deviceScaleFactor: 1 });
+  s = await waitFor(page, 'the race scene in landscape', (s) => button(s, 'Canvas/GamePanel/PlayButton'), 60);
+  check(s.ui.width === 844 && s.ui.height === 390, `the canvas follows the landscape viewport (${s.ui.width}x${s.ui.height})`);
+  await shot('06-landscape-start');
+  await tap('Canvas/GamePanel/PlayButton');
+  await waitFor(page, 'the race to start in landscape', (s) => !objects(s)['Canvas/GamePanel/PlayButton']?.active, 10);
+  ok('landscape: a tap started the race');
+  await new Promise((r) => setTimeout(r, 1500));
+  await shot('07-landscape-race');
+} catch (e) {
+  failed++;
+  console.log(`web: FAIL: ${e.message}`);
+  if (page) await page.screenshot({ path: path.join(out, 'failure.png') }).catch(() => {});
+  console.log(logs.slice(-25).map((l) => '  page: ' + l).join('\n'));
+} finally {
+  fs.writeFileSync(path.join(out, 'page.log'), logs.join('\n'));
+  await browser.close();
+  server.close();
+  fs.rmSync(profile, { recursive: true, force: true });
+}
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
