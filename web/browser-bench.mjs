@@ -6,7 +6,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { serve, launch, freshProfile, state, waitFor, button, objects, STATE_FILE } from './browser.mjs';
+import { serve, launch, freshProfile, waitFor, button, STATE_FILE } from './browser.mjs';
 
 const dir = path.resolve(process.argv[2] || 'build/web/app');
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -54,11 +54,15 @@ await page.evaluate(() => new Promise((done) => {
 }));
 await page.reload();
 await page.waitForFunction('Module.firstFrameMs > 0', { timeout: 60000 });
-let s = await waitFor(page, 'the race scene', (s) => button(s, 'Canvas/GamePanel/PlayButton'), 60);
+const s = await waitFor(page, 'the race scene', (s) => button(s, 'Canvas/GamePanel/PlayButton'), 60);
 const level = s.prefs.LevelNo;
 const r = button(s, 'Canvas/GamePanel/PlayButton').rect;
+// Timed without the state file (its JSON dump of every object twice a second is a test aid):
+// the same page again, the play button where the state said it is.
+await page.goto(url);
+await page.waitForFunction('Module.firstFrameMs > 0', { timeout: 60000 });
+await sleep(1500);
 await page.touchscreen.tap((r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
-await waitFor(page, 'the race', (s) => !objects(s)['Canvas/GamePanel/PlayButton']?.active, 10);
 await sleep(1000);
 await page.evaluate(() => {
   Module.frameWork = [];
