@@ -13,6 +13,10 @@
 #endif
 
 #include "Sim.h"
+#ifdef ROOFTOP_TOOLS
+#include "Balance.h"
+#include "Validate.h"
+#endif
 #ifdef ROOFTOP_HAS_WINDOW
 #include "Play.h"
 #endif
@@ -20,12 +24,18 @@
 namespace {
 const char* kHelp =
     "usage: rooftop [play [options]]   the game in a window\n"
-    "       rooftop sim [options]      headless simulator (rooftop sim --help)\n";
+    "       rooftop sim [options]      headless simulator (rooftop sim --help)\n"
+    "       rooftop balance [options]  seeded race sweeps with a chart (rooftop balance --help)\n"
+    "       rooftop validate [options] course piece proofs and maps (rooftop validate --help)\n";
 }
 
 int main(int argc, char** argv) {
   const std::string cmd = argc > 1 ? argv[1] : "play";
   if (cmd == "sim") return game::runSim(argc - 2, argv + 2);
+#ifdef ROOFTOP_TOOLS
+  if (cmd == "balance") return game::runBalance(argc - 2, argv + 2);
+  if (cmd == "validate") return game::runValidate(argc - 2, argv + 2);
+#endif
   if (cmd == "--help" || cmd == "-h" || cmd == "help") {
     std::fputs(kHelp, stdout);
     return 0;
