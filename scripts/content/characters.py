@@ -57,6 +57,23 @@ CHARACTERS = [
          shoes=[0.95, 0.95, 0.95], hair=[0.75, 0.75, 0.8], build=(0.95, 0.95, 1.0), extra="visor"),
 ]
 
+# The AI runners' own set: muted kit colours (stone, olive, rust, slate, wine, khaki) far from every
+# player character's bright top, so no AI runner is ever taken for the player.
+RIVALS = [
+    dict(name="Rival0", skin=[0.9, 0.72, 0.58], top=[0.78, 0.78, 0.74], bottom=[0.35, 0.33, 0.3],
+         shoes=[0.3, 0.28, 0.26], hair=[0.2, 0.14, 0.1], build=(1.0, 1.0, 1.0), extra="cap"),
+    dict(name="Rival1", skin=[0.7, 0.5, 0.36], top=[0.42, 0.45, 0.2], bottom=[0.25, 0.24, 0.18],
+         shoes=[0.45, 0.4, 0.32], hair=[0.08, 0.06, 0.05], build=(1.1, 1.08, 1.03), extra="hood"),
+    dict(name="Rival2", skin=[0.95, 0.8, 0.66], top=[0.5, 0.3, 0.2], bottom=[0.3, 0.3, 0.32],
+         shoes=[0.2, 0.2, 0.2], hair=[0.45, 0.3, 0.15], build=(0.9, 0.9, 0.96), extra="ponytail"),
+    dict(name="Rival3", skin=[0.6, 0.42, 0.3], top=[0.3, 0.4, 0.48], bottom=[0.55, 0.55, 0.5],
+         shoes=[0.35, 0.35, 0.38], hair=[0.1, 0.1, 0.1], build=(1.05, 1.0, 1.06), extra="mohawk"),
+    dict(name="Rival4", skin=[0.93, 0.76, 0.62], top=[0.45, 0.16, 0.22], bottom=[0.2, 0.2, 0.24],
+         shoes=[0.55, 0.5, 0.45], hair=[0.3, 0.2, 0.12], build=(0.88, 0.86, 0.93), extra="buns"),
+    dict(name="Rival5", skin=[0.8, 0.6, 0.45], top=[0.62, 0.56, 0.4], bottom=[0.36, 0.3, 0.26],
+         shoes=[0.25, 0.22, 0.2], hair=[0.6, 0.6, 0.62], build=(0.98, 0.97, 1.0), extra="cap"),
+]
+
 # name, band colour, gem colour, trail hue (the sparkle the wrist leaves)
 BRACELETS = [
     dict(name="Bracelet0", band=[0.85, 0.85, 0.88], gem=[0.3, 0.6, 1.0]),
@@ -154,9 +171,12 @@ def templates():
                                                               animator=FIGURE_ANIMATOR)
     for bd in BRACELETS:
         t[bd["name"]] = bracelet(bd)
+    for c in RIVALS:
+        t[c["name"]] = humanoid(c)
     return t
 
 
 CHARACTER_NAMES = [c["name"] for c in CHARACTERS]
+RIVAL_NAMES = [c["name"] for c in RIVALS]
 BRACELET_NAMES = [bd["name"] for bd in BRACELETS]
 TRAIL_COLORS = [bd["gem"] for bd in BRACELETS]

@@ -10,7 +10,11 @@ Conventions every piece keeps (docs/content.md):
   - each rooftop is one tall box (the whole building), named "Building...";
   - obstacles the runner passes (slides, vaults, pads, gates) are trigger volumes tall enough to
     hold the runner's centre while it passes, so the ground ray never sees their top;
-  - spawn points stand 4 before each hazard and at least 8 past its far end.
+  - spawn points are placed by `build()` from the piece's gaps: one on the first roof, one
+    SPAWN_BACK before each gap whose falls it can take (the nearest spawn point from anywhere in
+    the gap must lie behind it), so a fall always puts the runner back before the gap;
+  - roofs and walkways carry railings (layer 2: solid, never seen by a runner's rays) along their
+    sides, so runners leave a roof only at its far end or where a piece opens a side on purpose.
 """
 from common import obj, shape, box
 
@@ -19,6 +23,9 @@ ROOF_DEPTH = 40.0
 FOG_Y = -7.0
 LIP_H = 1.3  # height of a climbing lip above the wall top
 WALL_X = 0.95  # inner face of wall-run walls: within 1 of the player's lane
+SPAWN_FIRST = 20.0  # the first spawn point of a piece: far enough past the joint before it
+SPAWN_BACK = 10.0   # a gap's spawn point stands this far before it: a fall costs the run back
+RAIL_H = 2.4
 
 PALETTE = {
     "slide": [0.95, 0.38, 0.2],
@@ -28,6 +35,7 @@ PALETTE = {
     "pad": [0.3, 1.0, 0.55],
     "gate": [0.3, 0.8, 1.0],
     "edge": [0.95, 0.2, 0.2],
+    "rail": [0.72, 0.74, 0.78],
 }
 
 
@@ -43,6 +51,7 @@ class Pattern:
         self.end = None
         self.z_min = 0
         self.z_max = 0
+        self.surfaces = []  # (z0, z1, top, x, width, low): what runners stand on
         self.count = {}
 
     def _n(self, base):
@@ -51,15 +60,27 @@ class Pattern:
         return base if k == 0 else f"{base}_{k}"
 
     # --- rooftops and walls ---------------------------------------------------------------
-    def roof(self, z0, z1, top=0.0, width=ROOF_W, name="Building", x=0.0, climb=False):
+    def roof(self, z0, z1, top=0.0, width=ROOF_W, name="Building", x=0.0, climb=False, rails=(True, True)):
         """One building: a single tall box whose top face is the rooftop. `climb`: its front face is
-        a wall the runners climb from a lower roof (it gets a climbing lip)."""
+        a wall the runners climb from a lower roof (it gets a climbing lip). `rails`: railings on
+        the (left, right) sides."""
         h = ROOF_DEPTH
         self.items.append(obj(self._n(name), pos=[x, top - h / 2, (z0 + z1) / 2], comps=[box([width, h, z1 - z0])]))
         if climb:
             self.lip(name, z0, top, width)
+        self.rails(z0, z1, top, x, width, rails)
+        self.surfaces.append((z0, z1, top, x, width, name == "Building_Low"))
         self.z_max = max(self.z_max, z1)
         return self
+
+    def rails(self, z0, z1, top, x, width, sides=(True, True)):
+        """Railings along a roof's sides: solid for bodies, on layer 2 so no runner ray sees them."""
+        for side, on in zip((-1, 1), sides):
+            if on:
+                self.items.append(obj("Railing", layer=2, pos=[x + side * (width / 2 + 0.15), top + RAIL_H / 2, (z0 + z1) / 2],
+                                      comps=[box([0.3, RAIL_H, z1 - z0]),
+                                             shape("box", [0.08, 0.08, z1 - z0], PALETTE["rail"], center=[0, 1.1 - RAIL_H / 2, 0]),
+                                             shape("box", [0.3, 0.16, z1 - z0], PALETTE["post"], center=[0, 0.08 - RAIL_H / 2, 0])]))
 
     def lip(self, name, z, top, width=ROOF_W):
         """A climbing lip: a climbable trigger standing on a wall's top edge. The climb ends when the
@@ -79,6 +100,8 @@ class Pattern:
         """A "grilling" walkway (a steel grate bridge); leaving it throws the runner into a jump."""
         self.items.append(obj(self._n("grilling"), pos=[0, top - 0.2, (z0 + z1) / 2],
                               comps=[box([width, 0.4, z1 - z0])]))
+        self.rails(z0, z1, top, 0, width)
+        self.surfaces.append((z0, z1, top, 0, width, False))
         return self
 
     def side_wall(self, side, z0, z1, top, bottom):
@@ -149,8 +172,32 @@ class Pattern:
         self.end = (z, y)
         return self
 
+    def auto_spawns(self):
+        """The first roof's spawn point, then one SPAWN_BACK before each gap (the joint to the next
+        piece included), moved closer to the gap where the gap before it must still have the
+        earlier spawn point as its nearest; dropped when even 3 before the gap is too close."""
+        main = sorted((s for s in self.surfaces if not s[5]), key=lambda s: s[0])
+        spawns = [(SPAWN_FIRST, main[0][2])]
+        covered_to = None  # far end of the last gap whose falls the last spawn point takes
+        nexts = [(s[0], s[2]) for s in main[1:]] + [(self.end[0] + 1.5, 0.0)]
+        for (z0, z1, top, x, w, low), (n0, ntop) in zip(main, nexts):
+            if n0 <= z1 + 0.01 and ntop >= top - 0.6:
+                continue  # roofs that join: no gap
+            if any(s[5] and s[0] <= z1 + 1.5 and s[1] >= n0 - 0.01 for s in self.surfaces):
+                continue  # a lower roof under the gap catches those who miss
+            prev = spawns[-1][0]
+            cand = z1 - SPAWN_BACK
+            if covered_to is not None:
+                cand = max(cand, 2 * covered_to - prev + 3)
+            if cand >= prev + 5 and cand <= z1 - 3 and cand >= z0 + 2:
+                spawns.append((cand, top))
+            covered_to = n0
+        return spawns
+
     def build(self):
         assert self.end is not None, self.name
+        if not self.spawns:
+            self.spawns = self.auto_spawns()
         ch = list(self.items)
         ch.append(obj("Respawns", tag="Respawn", children=[
             obj(f"Spawn_{i}", pos=[0, top + 1.2, z]) for i, (z, top) in enumerate(self.spawns)]))
@@ -176,115 +223,111 @@ def std_blocks(p):
 
 def stage1():
     p = Pattern("Stage1_Course", "Stage 1: roofs, one gap, one wall to climb.")
-    p.roof(1.5, 40).spawn(20)
-    p.roof(43, 72).spawn(52)
-    p.roof(72, 104, top=2.5, climb=True).spawn(84, 2.5)
+    p.roof(1.5, 40)
+    p.roof(43, 72)
+    p.roof(72, 104, top=2.5, climb=True)
     return p.finish(105.5, 2.5).build()
 
 
 def stage2():
     p = Pattern("Stage2_Course", "Stage 2: adds a slide and vaults.")
-    p.roof(1.5, 48).spawn(12).slide(16).vault(30).spawn(36)
-    p.roof(51, 90).spawn(60).vault(66).slide(78).spawn(86)
-    p.roof(93, 125).spawn(102)
+    p.roof(1.5, 48).slide(16).vault(30)
+    p.roof(51, 90).vault(66).slide(78)
+    p.roof(93, 125)
     return p.finish(126.5).build()
 
 
 def pool_gaps():
     p = Pattern("Pool_Gaps", "Three gaps, one a drop to a lower roof.")
-    std_blocks(p).roof(1.5, 40).spawn(10).spawn(36)
-    p.roof(43, 72).spawn(52).spawn(68)
-    p.roof(75.5, 100, top=-1.5).spawn(84, -1.5).spawn(96, -1.5)
-    p.roof(103, 130).spawn(112).slide(118)
+    std_blocks(p).roof(1.5, 40)
+    p.roof(43, 72)
+    p.roof(75.5, 100, top=-1.5)
+    p.roof(103, 130).slide(118)
     return p.finish(131.5).build()
 
 
 def pool_climb():
     p = Pattern("Pool_Climb", "Climbs: a roof entrance, a taller building, a construction scaffold.")
-    std_blocks(p).roof(1.5, 60).spawn(10).spawn(36)
+    std_blocks(p).roof(1.5, 60)
     p.prop("SC_Prop_Roof_Entrance", 40, 46, 2.6)
-    p.spawn(52)
-    p.roof(60, 95, top=3, climb=True).spawn(70, 3)
+    p.roof(60, 95, top=3, climb=True)
     p.prop("SC_Prop_Construction", 78, 82, 2.2, top=3)
-    p.spawn(88, 3)
-    p.roof(98, 130).spawn(110)
+    p.roof(98, 130)
     return p.finish(131.5).build()
 
 
 def pool_wallrun():
     p = Pattern("Pool_WallRun", "Wall runs: a wall beside a wide gap on the right, then one on the left; "
                                 "a lower roof catches those who miss the wall.")
-    std_blocks(p).roof(1.5, 40).spawn(10).spawn(34)
+    std_blocks(p).roof(1.5, 40)
     p.side_wall(1, 38, 44, 3, -6)
-    p.roof(41, 49, top=-3, name="Building_Low")
-    p.roof(47, 80).spawn(58)
-    p.spawn(74)
+    p.roof(40, 49, top=-3, name="Building_Low")
+    p.roof(47, 80)
     p.side_wall(-1, 78, 84, 3, -6)
-    p.roof(81, 89, top=-3, name="Building_Low")
-    p.roof(87, 124).spawn(98)
+    p.roof(80, 89, top=-3, name="Building_Low")
+    p.roof(87, 124)
     return p.finish(125.5).build()
 
 
 def pool_grill():
     p = Pattern("Pool_Grill", "A steel grate bridge over a wide gap, vaults on both sides.")
-    std_blocks(p).roof(1.5, 42).spawn(10).vault(24).spawn(36)
+    std_blocks(p).roof(1.5, 42).vault(24)
     p.grill(44, 58)
-    p.roof(61, 100).spawn(70).vault(80).spawn(94)
-    p.roof(103, 130).spawn(112)
+    p.roof(61, 100).vault(80)
+    p.roof(103, 130)
     return p.finish(131.5).build()
 
 
 def pool_boost():
     p = Pattern("Pool_Boost", "Boost pads before gaps and speed gates between them.")
-    std_blocks(p).roof(1.5, 40).spawn(10).gate(20).spawn(30).pad(37)
-    p.roof(43, 75).spawn(52).gate(60).spawn(66).pad(72)
-    p.roof(78, 105).spawn(88).gate(96)
-    p.roof(108, 132).spawn(116)
+    std_blocks(p).roof(1.5, 40).gate(20).pad(37)
+    p.roof(43, 75).gate(60).pad(72)
+    p.roof(78, 105).gate(96)
+    p.roof(108, 132)
     return p.finish(133.5).build()
 
 
 def pool_construction():
     p = Pattern("Pool_Construction", "Scaffolds to climb and the boosted slides.")
-    std_blocks(p).roof(1.5, 70).spawn(10).slide(18, name="SliderBoost").spawn(28)
+    std_blocks(p).roof(1.5, 70).slide(18, name="SliderBoost")
     p.prop("SC_Prop_Construction", 34, 38, 2.4)
-    p.slide(48, name="SliderBoost 1").spawn(56).slide(62, name="SliderBoost 2")
-    p.roof(73, 110).spawn(82).prop("SC_Prop_Construction", 90, 94, 2.0).spawn(100)
-    p.roof(113, 136).spawn(122)
+    p.slide(48, name="SliderBoost 1").slide(62, name="SliderBoost 2")
+    p.roof(73, 110).prop("SC_Prop_Construction", 90, 94, 2.0)
+    p.roof(113, 136)
     return p.finish(137.5).build()
 
 
 def pool_edges():
     p = Pattern("Pool_Edges", "Open roof edges with side kill zones, gaps and a gate.")
-    std_blocks(p).roof(1.5, 44).kill_edges(4, 42).spawn(10).spawn(38)
-    p.roof(47, 80).kill_edges(48, 79).spawn(56).gate(64).spawn(76)
-    p.roof(83, 112).kill_edges(84, 111).spawn(92).slide(100)
-    p.roof(115, 134).spawn(122)
+    std_blocks(p).roof(1.5, 44).kill_edges(4, 42)
+    p.roof(47, 80).kill_edges(48, 79).gate(64)
+    p.roof(83, 112).kill_edges(84, 111).slide(100)
+    p.roof(115, 134)
     return p.finish(135.5).build()
 
 
 def pool_mixed():
     p = Pattern("Pool_Mixed", "A bit of everything: slide, gap, wall run, climb, pad, vault.")
-    std_blocks(p).roof(1.5, 40).spawn(10).slide(20).spawn(34)
-    p.roof(43, 66).spawn(52)
-    p.spawn(60)
+    std_blocks(p).roof(1.5, 40).slide(20)
+    p.roof(43, 66)
     p.side_wall(1, 64, 70, 3, -6)
-    p.roof(67, 75, top=-3, name="Building_Low")
-    p.roof(73, 98).spawn(84)
-    p.roof(98, 124, top=2.5, climb=True).spawn(106, 2.5).pad(118, 2.5)
-    p.roof(127, 150, top=1.0).spawn(134, 1.0).vault(140, 1.0)
-    p.roof(153, 172).spawn(160)
+    p.roof(66, 75, top=-3, name="Building_Low")
+    p.roof(73, 98)
+    p.roof(98, 124, top=2.5, climb=True).pad(118, 2.5)
+    p.roof(127, 150, top=1.0).vault(140, 1.0)
+    p.roof(153, 172)
     return p.finish(173.5).build()
 
 
 def pool_long_jumps():
     p = Pattern("Pool_Steps", "Stepping down and up again: drops and short walls.")
-    std_blocks(p).roof(1.5, 36).spawn(10).spawn(30)
-    p.roof(39, 60, top=-1.5).spawn(46, -1.5)
-    p.roof(60, 84, top=0.5, climb=True).spawn(68, 0.5).gate(74, 0.5)
-    p.roof(87, 110, top=-1.0).spawn(96, -1.0)
-    p.roof(110, 132, top=1.5, climb=True).spawn(118, 1.5)
-    p.roof(135, 150).spawn(142)
-    return p.finish(151.5).build()
+    std_blocks(p).roof(1.5, 36)
+    p.roof(39, 60, top=-1.5)
+    p.roof(60, 84, top=0.5, climb=True).gate(74, 0.5)
+    p.roof(87, 110, top=-1.0)
+    p.roof(110, 132, top=1.5, climb=True)
+    p.roof(135, 165)
+    return p.finish(166.5).build()
 
 
 def templates():

@@ -2,7 +2,7 @@
 code relies on (root with component, body and capsule; child 0 model holder with the first-place
 marker and the model; AI child 2 the label holder)."""
 from common import obj, shape, fx
-from characters import CHARACTER_NAMES, BRACELET_NAMES, RUNNER_ANIMATOR
+from characters import CHARACTER_NAMES, BRACELET_NAMES, RIVAL_NAMES, RUNNER_ANIMATOR
 
 # Tuning shared by every runner (see docs/content.md): the position is the capsule's centre, one
 # unit above the feet.
@@ -13,10 +13,10 @@ DRAG = 1
 RADIUS = 0.4
 HEIGHT = 2
 
-# Racer model lists for EnemyChange: the runners in "Enemies" draw from every character, the chased
-# runners from the lighter builds (they are the ones the player hunts down).
-ENEMY_MODELS = list(CHARACTER_NAMES)
-CHASED_MODELS = [CHARACTER_NAMES[i] for i in (1, 3, 5, 0)]
+# Racer model lists for EnemyChange: the AI runners' own set, never a player character (whichever
+# the player wears); the chased runners draw from the lighter builds (the ones the player hunts down).
+ENEMY_MODELS = list(RIVAL_NAMES)
+CHASED_MODELS = [RIVAL_NAMES[i] for i in (2, 4, 5, 0)]
 
 
 def body():

@@ -1,8 +1,10 @@
 // The race scene's runners are dressed from the content: the player's runner wears the saved
-// character with a bracelet on each hand bone, every AI runner swapped its placeholder for a
-// character, the shop re-dresses the runner for every character and trail, and the sideways
+// character with a bracelet on each hand bone, every AI runner swapped its placeholder for one of
+// the AI's own models (never a player character, in colours of their own), the shop re-dresses the runner for every character and trail, and the sideways
 // controls move the player's runner.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "ContentWorld.h"
 #include "platform/core/SceneObject.h"
@@ -40,7 +42,50 @@ TEST(RaceScene, RunnersAreDressedFromTheContent) {
     for (size_t i = 0; i < g->childCount(); ++i) {
       engine::SceneObject* holder = g->child(i)->child(0);
       ASSERT_EQ(holder->childCount(), 2u) << g->child(i)->path();
-      EXPECT_EQ(holder->child(1)->name().rfind("Character", 0), 0u) << g->child(i)->path();
+      EXPECT_EQ(holder->child(1)->name().rfind("Rival", 0), 0u) << g->child(i)->path();
+    }
+  }
+}
+
+// The kit colour of a model: the shape colour of its chest bone.
+Vec3 kitColour(const json& model) {
+  const json* o = &model;
+  for (const char* bone : {"mixamorig:Hips", "mixamorig:Spine", "mixamorig:Spine1"}) {
+    const json* next = nullptr;
+    if (o->contains("children"))
+      for (const json& c : (*o)["children"])
+        if (c.value("name", "") == bone) next = &c;
+    if (!next) {
+      ADD_FAILURE() << model.value("name", "?") << " has no bone " << bone;
+      return Vec3(-10);
+    }
+    o = next;
+  }
+  const json& col = (*o)["components"][0]["color"];
+  return Vec3(col[0], col[1], col[2]);
+}
+
+TEST(RaceScene, AIModelsAreTheirOwnSetInColoursNoPlayerCharacterWears) {
+  const json chars = readJson(contentDir() / "templates" / "characters.json")["templates"];
+  const json runners = readJson(contentDir() / "templates" / "runners.json")["templates"];
+  std::vector<std::string> playerModels;
+  for (const json& c : runners["PlayerRunner"]["components"])
+    if (c["type"] == "Player") playerModels = c["players"].get<std::vector<std::string>>();
+  ASSERT_FALSE(playerModels.empty());
+  for (const char* t : {"AIRunner", "ChasedRunner"}) {
+    const json& holder = runners[t]["children"][0];
+    const json& placeholder = holder["children"][1];
+    std::vector<std::string> models;
+    for (const json& c : placeholder["components"])
+      if (c["type"] == "EnemyChange") models = c["Enemies"].get<std::vector<std::string>>();
+    ASSERT_FALSE(models.empty()) << t;
+    for (const std::string& m : models) {
+      EXPECT_EQ(std::find(playerModels.begin(), playerModels.end(), m), playerModels.end())
+          << t << " may wear the player character " << m;
+      ASSERT_TRUE(chars.contains(m)) << m;
+      for (const std::string& p : playerModels)
+        EXPECT_GT(glm::length(kitColour(chars[m]) - kitColour(chars[p])), 0.3f)
+            << t << ": " << m << " wears nearly the colours of " << p;
     }
   }
 }
