@@ -2,7 +2,8 @@
 # End-to-end test of the real game window: starts Xvfb, runs `rooftop play` on a fresh profile and
 # drives it with xdotool like a player: start the race, wait for the finish and the win panel, get
 # the loot panel through the rewarded placeholder, open a chest, go back to a new race, open the
-# shop and pick another character. Asserts on the game's own state (the JSON state file the game
+# shop and pick another character; then a second run in a portrait (phone-shaped) window checks
+# that the layout fills it and the steering arrows sit at the bottom corners. Asserts on the game's own state (the JSON state file the game
 # writes: objects, prefs, log lines, button rectangles) and saves a screenshot of each step.
 #
 #   scripts/e2e.sh [path/to/rooftop] [output dir]
@@ -41,7 +42,7 @@ pass() { echo "e2e: ok: $*"; }
 for n in $(seq 91 140); do
   if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then DISP=":$n"; break; fi
 done
-Xvfb "$DISP" -screen 0 1280x720x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb "$DISP" -screen 0 1280x1280x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 XPID=$!
 export DISPLAY="$DISP"
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
@@ -98,7 +99,7 @@ click() {
   click_rect "$(q "' '.join(str(v) for v in button('$1')['rect'])")"
   sleep 0.4
 }
-shot() { import -window root "$OUT/$1.png" && echo "e2e: screenshot $OUT/$1.png"; }
+shot() { import -window "$WID" "$OUT/$1.png" && echo "e2e: screenshot $OUT/$1.png"; }
 
 wait_for "button('Canvas/GamePanel/PlayButton')" 60 "the race scene"
 WID=$(xdotool search --sync --name Rooftop | head -n 1)
@@ -115,6 +116,17 @@ shot 02-race
 
 wait_for "'cg' in log" "$RACE_TIMEOUT" "the stage end"
 pass "the runner reached the finish"
+# The first stage end shows the host's placeholder interstitial; its close control ends it.
+if [ -n "$(q "ui.get('interstitial')")" ]; then
+  wait_for "ui.get('interstitialClose') or not ui.get('interstitial')" 5 "the interstitial's close control"
+fi
+if [ -n "$(q "ui.get('interstitialClose')")" ]; then
+  shot 03a-interstitial
+  click_rect "$(q "' '.join(str(v) for v in ui['interstitialClose'])")"
+  wait_for "not ui.get('interstitial')" 5 "the interstitial to close"
+  [ -n "$(q "'[host] interstitial closed' in log")" ] || fail "the close control should end the interstitial"
+  pass "interstitial shown and closed"
+fi
 wait_for "active('Canvas/EndPanel/WinPanel') and not ui.get('interstitial')" 20 "the win panel"
 [ "$(q "s['timeScale'] == 0")" = 1 ] || fail "the clock should stand still on the win panel"
 [ "$(q "p.get('LevelNo', 0) == $level0 + 1")" = 1 ] || fail "LevelNo should go from $level0 to $((level0 + 1))"
@@ -160,6 +172,26 @@ for _ in $(seq 40); do kill -0 "$GPID" 2>/dev/null || break; sleep 0.25; done
 kill -0 "$GPID" 2>/dev/null && fail "Escape on the race screen should quit"
 wait "$GPID" || fail "the game exited with an error"
 GPID=""
-grep -q "render: screenshot\|render: llvmpipe\|render: " "$work/game.log" || true
 pass "Escape quit the game"
+
+# Portrait: a phone-shaped window gets the upright layout.
+cp -f "$work/game.log" "$work/game-landscape.log"
+"$BIN" play --width 720 --height 1280 --prefs "$work/prefs.json" --state-file "$STATE" >"$work/game.log" 2>&1 &
+GPID=$!
+sleep 1
+wait_for "button('Canvas/GamePanel/PlayButton') and ui.get('height') == 1280" 60 "the portrait race scene"
+WID=$(xdotool search --sync --name Rooftop | head -n 1)
+# Both arrows in the bottom quarter, one in each half, each at least 150 pixels (thumb-sized);
+# the start control between them and above.
+layout=$(q "all(ui['buttons'][b]['rect'][3] <= 1280 and ui['buttons'][b]['rect'][1] >= 960 and ui['buttons'][b]['rect'][2] - ui['buttons'][b]['rect'][0] >= 150 for b in ('Canvas/GamePanel/LeftButton', 'Canvas/GamePanel/RightButton')) and ui['buttons']['Canvas/GamePanel/LeftButton']['rect'][2] < 360 and ui['buttons']['Canvas/GamePanel/RightButton']['rect'][0] > 360 and ui['buttons']['Canvas/GamePanel/PlayButton']['rect'][3] < ui['buttons']['Canvas/GamePanel/LeftButton']['rect'][1] and ui['buttons']['Canvas/GamePanel/PlayButton']['rect'][0] >= 0 and ui['buttons']['Canvas/GamePanel/PlayButton']['rect'][2] <= 720")
+[ -n "$layout" ] || fail "portrait layout: arrows at the bottom corners, start control above them: $(q "ui['buttons']")"
+pass "portrait layout: arrows at the bottom corners, the start control above"
+click Canvas/GamePanel/PlayButton
+wait_for "not active('Canvas/GamePanel/PlayButton')" 10 "the portrait race to start"
+sleep 5
+shot 09-portrait-race
+pass "portrait race running"
+kill "$GPID" 2>/dev/null || true
+wait "$GPID" 2>/dev/null || true
+GPID=""
 echo "e2e: PASS"

@@ -20,5 +20,6 @@ void registerAllTypes() {
   registerProgressTypes();
   registerHostTypes();
   registerSceneTypes();
+  registerPresentationTypes();
 }
 }  // namespace game

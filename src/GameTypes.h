@@ -9,4 +9,5 @@ void registerRaceTypes();
 void registerProgressTypes();
 void registerHostTypes();
 void registerSceneTypes();
+void registerPresentationTypes();
 }  // namespace game

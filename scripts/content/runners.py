@@ -31,6 +31,16 @@ def marker():
         shape("sphere", [0.09, 0.09, 0.09], [1.0, 0.25, 0.25], center=[0, 0.1, 0.15], emissive=0.5)])
 
 
+def you_marker():
+    # Only the player's runner has it: a glowing ring at the feet and a marker over the head.
+    cyan = [0.2, 0.95, 1.0]
+    return obj("YouMarker", children=[
+        obj("Ring", pos=[0, -0.97, 0], comps=[shape("cylinder", [1.25, 0.03, 1.25], cyan + [0.55], emissive=0.8),
+                                               shape("cylinder", [0.9, 0.035, 0.9], [1, 1, 1, 0.35], emissive=0.6)]),
+        obj("Arrow", pos=[0, 1.75, 0], rot=[0, 0, 45], comps=[shape("box", [0.22, 0.22, 0.07], cyan, emissive=0.9)]),
+    ])
+
+
 def player_runner():
     fx_objs = [
         obj("Run", pos=[0, -0.95, -0.2], comps=[fx("dust", [0.85, 0.82, 0.76, 0.8], 0.5, 10, looping=True)]),
@@ -56,7 +66,7 @@ def player_runner():
     # The sideways mover: the left and right controls move the whole runner.
     mover = {"type": "yidong", "speed": 6}
     return obj("Player", layer=8, comps=[player] + body() + [mover],
-               children=[holder, obj("FX", children=fx_objs)])
+               children=[holder, obj("FX", children=fx_objs), you_marker()])
 
 
 def ai_runner(name, models):

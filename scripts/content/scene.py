@@ -27,10 +27,20 @@ C = {
 }
 
 
-def rect(anchor, size, pos=(0, 0), pivot=None):
+PORTRAIT_REF = [720, 1280, 0]
+
+
+def rect(anchor, size, pos=(0, 0), pivot=None, p=None):
+    """A UI placement; `p` (a dict of anchor, size, pos, pivot) places it differently in a portrait
+    window, each missing key taken from the landscape placement."""
     c = {"type": "UIRect", "anchor": [anchor[0], anchor[1], 0], "size": [size[0], size[1], 0], "pos": [pos[0], pos[1], 0]}
     if pivot is not None:
         c["pivot"] = [pivot[0], pivot[1], 0]
+    if p is not None:
+        pa, ps, pp = p.get("anchor", anchor), p.get("size", size), p.get("pos", pos)
+        pv = p.get("pivot", pivot if pivot is not None else (0.5, 0.5))
+        c.update({"portrait": True, "portraitAnchor": [pa[0], pa[1], 0], "portraitSize": [ps[0], ps[1], 0],
+                  "portraitPos": [pp[0], pp[1], 0], "portraitPivot": [pv[0], pv[1], 0]})
     return c
 
 
@@ -65,37 +75,65 @@ def call(target, component, method, *args):
 
 
 def button(name, anchor, size, pos, caption, color, onclick, *, font=34, sprite=None, active=None, children=None,
-           pivot=None, extra=None):
+           pivot=None, extra=None, p=None):
     kids = []
+    psize = (p or {}).get("size")
     if sprite:
-        kids.append(obj("Icon", comps=[rect((0, 0.5), (size[1] * 0.6, size[1] * 0.6), (size[1] * 0.45, 0)),
+        icon_p = None if psize is None else {"size": (psize[1] * 0.6, psize[1] * 0.6), "pos": (psize[1] * 0.45, 0)}
+        kids.append(obj("Icon", comps=[rect((0, 0.5), (size[1] * 0.6, size[1] * 0.6), (size[1] * 0.45, 0), p=icon_p),
                                        image([1, 1, 1, 1], sprite)]))
-    kids.append(obj("Caption", comps=[rect((0.5, 0.5), size, (size[1] * 0.2 if sprite else 0, 0)),
+    cap_p = None if psize is None else {"size": psize, "pos": (psize[1] * 0.2 if sprite else 0, 0)}
+    kids.append(obj("Caption", comps=[rect((0.5, 0.5), size, (size[1] * 0.2 if sprite else 0, 0), p=cap_p),
                                       text(caption, font, C["white"])]))
-    comps = [rect(anchor, size, pos, pivot), image(color, corner=18), {"type": "Button", "onClick": onclick}]
+    comps = [rect(anchor, size, pos, pivot, p), image(color, corner=18), {"type": "Button", "onClick": onclick}]
     if extra:
         comps += extra
     return obj(name, active=active, comps=comps, children=kids + (children or []))
 
 
-def label(name, anchor, size, pos, t, font=32, color=None, align="center", active=None, pivot=None):
-    return obj(name, active=active, comps=[rect(anchor, size, pos, pivot), text(t, font, color or C["white"], align)])
+def label(name, anchor, size, pos, t, font=32, color=None, align="center", active=None, pivot=None, p=None,
+          extra=None):
+    return obj(name, active=active, comps=[rect(anchor, size, pos, pivot, p), text(t, font, color or C["white"], align)]
+               + (extra or []))
 
 
-def panel_box(name, anchor, size, pos, color, children=None, active=None, pivot=None, sprite=None):
-    return obj(name, active=active, comps=[rect(anchor, size, pos, pivot), image(color, sprite, corner=22)],
+def panel_box(name, anchor, size, pos, color, children=None, active=None, pivot=None, sprite=None, p=None):
+    return obj(name, active=active, comps=[rect(anchor, size, pos, pivot, p), image(color, sprite, corner=22)],
                children=children)
 
 
+def pop(delay=0.0, seconds=0.5):
+    """Pops the element in when it first shows (unscaled time: the clock stands still at the end)."""
+    return {"type": "PopIn", "delay": delay, "seconds": seconds}
+
+
 # --- in-race UI ----------------------------------------------------------------------------------
+HINT = "Canvas/GamePanel/SteerHint"
+
+
+def steer_hint():
+    """The first race's hint: how to steer, until the player first does."""
+    box = panel_box("Box", (0.5, 1), (720, 84), (0, -180), C["panel"], p={"size": (600, 110), "pos": (0, -300)},
+                    children=[
+                        obj("Left", comps=[rect((0, 0.5), (54, 54), (50, 0)), image(C["gold"], "arrow_left")]),
+                        obj("Right", comps=[rect((1, 0.5), (54, 54), (-50, 0)), image(C["gold"], "arrow_right")]),
+                        label("HintText", (0.5, 0.5), (560, 80), (0, 0), "点击箭头或按方向键，左右移动", 30, C["white"],
+                              p={"size": (440, 110)}),
+                    ])
+    return obj("SteerHint", comps=[{"type": "FirstRaceHint", "waitFor": "Canvas/GamePanel/PlayButton",
+                                    "hint": HINT + "/Box"}], children=[box])
+
+
 def game_panel():
     gm = "GameManager"
     return obj("GamePanel", children=[
-        panel_box("CoinsBox", (0, 1), (230, 64), (24, -20), C["panel"], pivot=(0, 1), children=[
+        panel_box("CoinsBox", (0, 1), (230, 64), (24, -20), C["panel"], pivot=(0, 1),
+                  p={"size": (200, 64), "pos": (16, -20)}, children=[
             obj("CoinIcon", comps=[rect((0, 0.5), (44, 44), (36, 0)), image(C["gold"], "coin")]),
             label("Coins", (0.5, 0.5), (140, 60), (24, 0), "0", 36, C["gold"]),
         ]),
-        panel_box("StageBox", (0.5, 1), (250, 60), (0, -16), C["panel"], pivot=(0.5, 1), children=[
+        panel_box("StageBox", (0.5, 1), (250, 60), (0, -16), C["panel"], pivot=(0.5, 1),
+                  p={"size": (210, 60), "pos": (0, -20)}, children=[
             label("StageLabel", (0.5, 0.5), (110, 56), (-50, 0), "关卡", 30, C["text_dim"]),
             label("Stage", (0.5, 0.5), (110, 56), (50, 0), "01", 40, C["white"]),
         ]),
@@ -106,18 +144,24 @@ def game_panel():
                 obj("StartDot", comps=[rect((0, 0.5), (30, 30), (-20, 0)), image(C["white"], "circle")]),
                 obj("FinishFlag", comps=[rect((1, 0.5), (40, 40), (24, 4)), image(C["white"], "flag")]),
             ]),
-        panel_box("PlaceBox", (1, 1), (190, 84), (-24, -20), C["panel"], pivot=(1, 1), children=[
+        panel_box("PlaceBox", (1, 1), (190, 84), (-24, -20), C["panel"], pivot=(1, 1),
+                  p={"size": (170, 76), "pos": (-16, -20)}, children=[
             label("Place", (0.5, 0.5), (190, 84), (0, 0), "1 名", 50, C["gold"]),
         ]),
         button("PlayButton", (0.5, 0), (340, 110), (0, 150), "开始比赛", C["green"],
                [call(gm, "GameManager", "OffScripts", True),
-                call("Canvas/GamePanel/PlayButton", "Button", "Hide")], font=44, sprite="play"),
+                call("Canvas/GamePanel/PlayButton", "Button", "Hide")], font=44, sprite="play",
+               p={"pos": (0, 340)}),
+        # On a phone held upright the arrows grow and sit where the thumbs rest.
         button("LeftButton", (0, 0), (150, 150), (110, 110), "", C["panel_light"],
-               [call("Player", "yidong", "leftmove")], sprite="arrow_left"),
+               [call("Player", "yidong", "leftmove"), call(HINT, "FirstRaceHint", "Steered")], sprite="arrow_left",
+               p={"size": (200, 200), "pos": (130, 160)}),
         button("RightButton", (1, 0), (150, 150), (-110, 110), "", C["panel_light"],
-               [call("Player", "yidong", "rightmove")], sprite="arrow_right"),
+               [call("Player", "yidong", "rightmove"), call(HINT, "FirstRaceHint", "Steered")], sprite="arrow_right",
+               p={"size": (200, 200), "pos": (-130, 160)}),
+        steer_hint(),
         button("ShopButton", (0, 1), (170, 70), (110, -130), "商店", C["orange"],
-               [call("ShopManager", "ShopManager", "ShopPanelOn")], font=32, sprite="outfit"),
+               [call("ShopManager", "ShopManager", "ShopPanelOn")], font=32, sprite="outfit", p={"pos": (101, -175)}),
     ])
 
 
@@ -132,40 +176,54 @@ def key_icon(name, x):
 
 
 PLACE_GAP = 6
+# Portrait: the end screen is one column around the middle (title, stage, place, keys, chest,
+# then the buttons one under the other at full width).
+PORTRAIT_BUTTON1 = {"anchor": (0.5, 0.5), "size": (560, 100), "pos": (0, -280)}
+PORTRAIT_BUTTON2 = {"anchor": (0.5, 0.5), "size": (560, 100), "pos": (0, -400)}
 
 
 def end_panel():
     gm = "GameManager"
     loot = "LootManager"
     win = obj("WinPanel", active=False, children=[
-        label("WinTitle", (0.5, 1), (600, 84), (0, -22), "胜利！", 72, C["gold"], pivot=(0.5, 1)),
-        obj("KeysRow", comps=[rect((0.5, 0.5), (360, 120), (0, -24))], children=[
+        label("WinTitle", (0.5, 1), (600, 84), (0, -22), "胜利！", 72, C["gold"], pivot=(0.5, 1),
+              p={"anchor": (0.5, 0.5), "pos": (0, 440), "pivot": (0.5, 0.5), "size": (600, 100)}, extra=[pop()]),
+        obj("KeysRow", comps=[rect((0.5, 0.5), (360, 120), (0, -24), p={"pos": (0, 40)})], children=[
             key_icon("Key0", -120), key_icon("Key1", 0), key_icon("Key2", 120)]),
-        obj("Chest", comps=[rect((0.5, 0.5), (150, 130), (0, -160)), image([0.85, 0.55, 0.25, 1], "chest"),
+        obj("Chest", comps=[rect((0.5, 0.5), (150, 130), (0, -160), p={"pos": (0, -110)}),
+                            image([0.85, 0.55, 0.25, 1], "chest"),
                             {"type": "Animator", "controller": "chest", "bools": ["unlock"]}],
             children=[obj("Open", active=False, comps=[rect((0.5, 0.5), (170, 150)), image(C["gold"], "chest_open")])]),
         button("InstantLoot", (0.5, 0), (340, 90), (-185, 70), "看视频开宝箱", C["blue"],
-               [call(loot, "LevelCompleteShopManager", "GetInstanLoot")], font=30, sprite="gift"),
+               [call(loot, "LevelCompleteShopManager", "GetInstanLoot")], font=30, sprite="gift", p=PORTRAIT_BUTTON1),
         button("Loot", (0.5, 0), (360, 90), (0, 70), "打开宝箱", C["orange"],
-               [call(loot, "LevelCompleteShopManager", "GetMyLoot")], font=34, sprite="chest", active=False),
+               [call(loot, "LevelCompleteShopManager", "GetMyLoot")], font=34, sprite="chest", active=False,
+               p=PORTRAIT_BUTTON1),
         button("Continue", (0.5, 0), (340, 90), (185, 70), "继续", C["green"],
-               [call(gm, "GameManager", "Restart")], font=36, sprite="play"),
+               [call(gm, "GameManager", "Restart")], font=36, sprite="play", p=PORTRAIT_BUTTON2),
     ])
     lose = obj("LosePanel", active=False, children=[
-        label("LoseTitle", (0.5, 1), (600, 84), (0, -22), "失败", 72, C["red"], pivot=(0.5, 1)),
-        label("LoseHint", (0.5, 0.5), (700, 60), (0, -50), "再试一次，同一条赛道！", 34, C["text_dim"]),
+        label("LoseTitle", (0.5, 1), (600, 84), (0, -22), "失败", 72, C["red"], pivot=(0.5, 1),
+              p={"anchor": (0.5, 0.5), "pos": (0, 440), "pivot": (0.5, 0.5), "size": (600, 100)}, extra=[pop()]),
+        label("LoseHint", (0.5, 0.5), (700, 60), (0, -50), "再试一次，同一条赛道！", 34, C["text_dim"],
+              p={"size": (640, 60), "pos": (0, 20)}),
         button("RestartButton", (0.5, 0), (340, 100), (0, 80), "重新开始", C["green"],
-               [call(gm, "GameManager", "Restart")], font=38, sprite="play"),
+               [call(gm, "GameManager", "Restart")], font=38, sprite="play",
+               p={"anchor": (0.5, 0.5), "size": (560, 110), "pos": (0, -300)}),
     ])
     # Top to bottom: title (panel), stage line, "your place", the place and its word, then the
     # panel's keys, chest and buttons. The place ends at PLACE_GAP left of the centre and its word
     # starts PLACE_GAP right of it, so a second digit grows leftwards; at place 10 the word and the
     # label above move 40 to the right, which the free space on that side takes.
     return obj("EndPanel", active=False, comps=[image(C["dim"])], children=[
-        label("StageLine", (0.5, 1), (500, 44), (0, -124), "", 36, C["white"], pivot=(0.5, 1)),
-        label("FinalPosition", (0.5, 0.5), (200, 116), (-PLACE_GAP - 100, 96), "", 100, C["gold"], align="right"),
-        label("FinalTh", (0.5, 0.5), (120, 70), (PLACE_GAP + 60, 84), "", 60, C["gold"], align="left"),
-        label("FinalPlace", (0.5, 0.5), (240, 36), (0, 172), "你的名次", 30, C["text_dim"]),
+        label("StageLine", (0.5, 1), (500, 44), (0, -124), "", 36, C["white"], pivot=(0.5, 1),
+              p={"anchor": (0.5, 0.5), "pos": (0, 340), "pivot": (0.5, 0.5)}),
+        # The place reveal: the number pops in after the title, its word just after it.
+        label("FinalPosition", (0.5, 0.5), (200, 116), (-PLACE_GAP - 100, 96), "", 100, C["gold"], align="right",
+              p={"pos": (-PLACE_GAP - 100, 170)}, extra=[pop(0.3, 0.6)]),
+        label("FinalTh", (0.5, 0.5), (120, 70), (PLACE_GAP + 60, 84), "", 60, C["gold"], align="left",
+              p={"pos": (PLACE_GAP + 60, 158)}, extra=[pop(0.45, 0.5)]),
+        label("FinalPlace", (0.5, 0.5), (240, 36), (0, 172), "你的名次", 30, C["text_dim"], p={"pos": (0, 272)}),
         win, lose,
         button("AdButton", (1, 0), (150, 60), (-100, 40), "广告", C["grey"],
                [call("Canvas/EndPanel/AdButton", "GG", "gg")], font=26, extra=[{"type": "GG"}]),
@@ -182,7 +240,8 @@ def rate_panel():
 
 
 def complete_game():
-    return panel_box("CompleteGame", (0.5, 0.5), (760, 200), (0, 40), C["panel_light"], active=False, children=[
+    return panel_box("CompleteGame", (0.5, 0.5), (760, 200), (0, 40), C["panel_light"], active=False,
+                     p={"size": (700, 220)}, children=[
         obj("Trophy", comps=[rect((0, 0.5), (140, 140), (100, 0)), image(C["gold"], "trophy")]),
         label("CompleteText", (0.5, 0.5), (560, 80), (60, 30), "恭喜通关！", 52, C["gold"]),
         label("CompleteSub", (0.5, 0.5), (560, 60), (60, -40), "全部 100 关已完成", 32, C["white"]),
@@ -190,7 +249,8 @@ def complete_game():
 
 
 def canvas():
-    return obj("Canvas", comps=[{"type": "Canvas", "referenceSize": [1280, 720, 0], "order": 0}],
+    return obj("Canvas", comps=[{"type": "Canvas", "referenceSize": [1280, 720, 0], "portraitReferenceSize": PORTRAIT_REF,
+                                 "order": 0}],
                children=[game_panel(), end_panel(), rate_panel(), complete_game()])
 
 
@@ -207,69 +267,94 @@ def figure_row(name, x0):
     return obj(name, children=figs + [floor])
 
 
-def fig_camera(name, x0, viewport, depth):
+def fig_camera(name, x0, viewport, depth, portrait_viewport):
     """Stands in front of the figure row (figures face +Z) and looks back at it along -Z."""
     return obj(name, pos=[x0, 1.25, 3.6], rot=[8, 180, 0],
-               comps=[{"type": "Camera", "fieldOfView": 40, "viewport": viewport, "depth": depth,
-                       "clearColor": [0.18, 0.22, 0.34, 1]}])
+               comps=[{"type": "Camera", "fieldOfView": 40, "viewport": viewport, "portraitViewport": portrait_viewport,
+                       "depth": depth, "clearColor": [0.18, 0.22, 0.34, 1]}])
 
 
 FRAME_BORDER = 12
 
 
-def figure_frame(name, viewport, color=(0.05, 0.06, 0.1, 1)):
+def figure_frame(name, viewport, portrait_viewport, color=(0.05, 0.06, 0.1, 1)):
     """A dark frame whose inside is exactly the camera viewport [x, y, size] (fractions of the window,
     from the bottom left): anchored at the viewport's centre, FRAME_BORDER reference pixels wider on
-    every side. At the reference size (1280x720) and any 16:9 window the edges meet exactly."""
+    every side. At the reference size (1280x720, 720x1280 upright) and any window of that shape the
+    edges meet exactly."""
     x, y, size = viewport
     w, h = size * 1280 + 2 * FRAME_BORDER, size * 720 + 2 * FRAME_BORDER
-    return obj(name, comps=[rect((x + size / 2, y + size / 2), (w, h)), image(list(color), corner=14)])
+    px, py, ps = portrait_viewport
+    pw, ph = ps * 720 + 2 * FRAME_BORDER, ps * 1280 + 2 * FRAME_BORDER
+    return obj(name, comps=[rect((x + size / 2, y + size / 2), (w, h),
+                                 p={"anchor": (px + ps / 2, py + ps / 2), "size": (pw, ph)}),
+                            image(list(color), corner=14)])
 
 
 SHOP_VIEW = [0.03, 0.18, 0.46]
 LOOT_VIEW = [0.03, 0.27, 0.42]
+# Upright: the figure on top, centred (centre at 0.5 across, 0.7 and 0.69 up).
+SHOP_VIEW_P = [0.32, 0.52, 0.36]
+LOOT_VIEW_P = [0.375, 0.565, 0.25]
+CARD = [0.13, 0.15, 0.24, 1]
+
+
+def shop_item(name, k, onclick, kids):
+    """A shop button: its own image is a frame (the shop tints unlocked ones green), a dark card
+    inside it, the item's picture and name, a lock shown while locked and a mark on the selected one."""
+    col, row = k % 3, k // 3
+    return obj(name, comps=[
+        rect((0, 1), (150, 150), (95 + col * 165, -95 - row * 165)), image(C["grey"], "frame"),
+        {"type": "Button", "onClick": onclick}],
+        children=[obj("Card", comps=[rect((0.5, 0.5), (136, 136)), image(CARD, corner=14)])] + kids + [
+            obj("Lock", active=False, children=[
+                obj("Veil", comps=[rect((0.5, 0.5), (136, 136)), image([0.05, 0.06, 0.1, 0.55], corner=14)]),
+                obj("LockIcon", comps=[rect((0.5, 0.5), (64, 64), (0, 14)), image([0.92, 0.93, 0.97, 1], "lock")])]),
+            obj("Selected", active=False, comps=[rect((1, 1), (44, 44), (-14, -14)), image(C["gold"], "badge")]),
+        ])
 
 
 def shop_panel():
     n = len(CHARACTERS)
     sp = "ShopPanel/ShopCanvas"
-    char_buttons = []
-    for k, c in enumerate(CHARACTERS):
-        col, row = k % 3, k // 3
-        char_buttons.append(obj(f"CharButton{k}", comps=[
-            rect((0, 1), (150, 150), (95 + col * 165, -95 - row * 165)), image(C["grey"], corner=16),
-            {"type": "Button", "onClick": [call("ShopManager", "ShopManager", "SelectCh", k)]}],
-            children=[obj("Swatch", comps=[rect((0.5, 0.5), (90, 90), (0, 14)), image(c["top"] + [1], "outfit")]),
-                      label("Name", (0.5, 0), (150, 40), (0, 26), c["title"], 24, C["white"])]))
-    trail_buttons = []
-    for k, name in enumerate(BRACELET_NAMES):
-        col, row = k % 3, k // 3
-        trail_buttons.append(obj(f"TrailButton{k}", comps=[
-            rect((0, 1), (150, 150), (95 + col * 165, -95 - row * 165)), image(C["grey"], corner=16),
-            {"type": "Button", "onClick": [call("ShopManager", "ShopManager", "SelectTrail", k)]}],
-            children=[obj("Icon", comps=[rect((0.5, 0.5), (100, 100), (0, 10)),
-                                         image(TRAIL_COLORS[k] + [1], f"trail_{k}")]),
-                      label("Name", (0.5, 0), (150, 40), (0, 22), f"手环 {k + 1}", 22, C["white"])]))
-    ui = obj("ShopCanvas", comps=[{"type": "Canvas", "referenceSize": [1280, 720, 0], "order": 1}], children=[
+    char_buttons = [shop_item(f"CharButton{k}", k, [call("ShopManager", "ShopManager", "SelectCh", k)], [
+        obj("Swatch", comps=[rect((0.5, 0.5), (90, 90), (0, 14)), image(c["top"] + [1], "outfit")]),
+        label("Name", (0.5, 0), (150, 40), (0, 26), c["title"], 24, C["white"])]) for k, c in enumerate(CHARACTERS)]
+    trail_buttons = [shop_item(f"TrailButton{k}", k, [call("ShopManager", "ShopManager", "SelectTrail", k)], [
+        obj("Icon", comps=[rect((0.5, 0.5), (100, 100), (0, 10)), image(TRAIL_COLORS[k] + [1], f"trail_{k}")]),
+        label("Name", (0.5, 0), (150, 40), (0, 22), f"手环 {k + 1}", 22, C["white"])]) for k in range(len(BRACELET_NAMES))]
+    list_p = {"anchor": (0.5, 0.5), "pos": (0, -250)}
+    ui = obj("ShopCanvas", comps=[
+        {"type": "Canvas", "referenceSize": [1280, 720, 0], "portraitReferenceSize": PORTRAIT_REF, "order": 1},
+        {"type": "ShopMarks", "shop": "ShopManager"},
+        {"type": "Toast", "target": sp + "/RateThanks"}], children=[
         # Opaque: the race screen under the shop does not show through.
         obj("Background", comps=[image([0.1, 0.12, 0.2, 1])]),
         label("ShopTitle", (0.5, 1), (400, 80), (0, -20), "商店", 52, C["gold"], pivot=(0.5, 1)),
-        figure_frame("FigureFrame", SHOP_VIEW),
+        figure_frame("FigureFrame", SHOP_VIEW, SHOP_VIEW_P),
         button("OutfitTab", (1, 1), (240, 80), (-470, -130), "角色", C["blue"],
-               [call("ShopManager", "ShopManager", "SelectOutfits")], font=32, sprite="outfit"),
+               [call("ShopManager", "ShopManager", "SelectOutfits")], font=32, sprite="outfit",
+               p={"anchor": (0.5, 0.5), "pos": (-130, -30)}),
         button("TrailTab", (1, 1), (240, 80), (-210, -130), "手环", C["grey"],
-               [call("ShopManager", "ShopManager", "Selecttrails")], font=32, sprite="bracelet"),
-        obj("OutfitsList", comps=[rect((1, 0.5), (520, 340), (-320, -80))], children=char_buttons),
-        obj("TrailsList", active=False, comps=[rect((1, 0.5), (520, 340), (-320, -80))], children=trail_buttons),
+               [call("ShopManager", "ShopManager", "Selecttrails")], font=32, sprite="bracelet",
+               p={"anchor": (0.5, 0.5), "pos": (130, -30)}),
+        obj("OutfitsList", comps=[rect((1, 0.5), (520, 340), (-320, -80), p=list_p)], children=char_buttons),
+        obj("TrailsList", active=False, comps=[rect((1, 0.5), (520, 340), (-320, -80), p=list_p)], children=trail_buttons),
         button("RateButton", (0, 0), (220, 70), (150, 50), "评分", C["orange"],
-               [call("ShopManager", "ShopManager", "RateUs", STORE_LINK)], font=30, sprite="rate"),
+               [call("ShopManager", "ShopManager", "RateUs", STORE_LINK), call(sp, "Toast", "Show")], font=30,
+               sprite="rate", p={"anchor": (0.5, 0), "pos": (0, 70)}),
+        # The rate control's feedback: the store opens elsewhere, so the shop says thanks.
+        panel_box("RateThanks", (0, 0), (300, 64), (440, 50), C["panel_light"], active=False,
+                  p={"anchor": (0.5, 0), "pos": (0, 150)}, children=[
+                      obj("Star", comps=[rect((0, 0.5), (40, 40), (36, 0)), image(C["gold"], "star")]),
+                      label("ThanksText", (0.5, 0.5), (220, 60), (20, 0), "谢谢你的评分！", 28, C["white"])]),
         button("ShopCloseButton", (1, 1), (80, 80), (-60, -60), "", C["red"],
                [call("ShopManager", "ShopManager", "ShopPanelOff")], sprite="close"),
     ])
     # Tab icon images are child 0 of each tab: the button() helper puts the icon first.
     assert n == 6
     return obj("ShopPanel", active=False, children=[
-        ui, fig_camera("ShopCamera", SHOP_X, SHOP_VIEW, 1), figure_row("ShopFigures", SHOP_X)])
+        ui, fig_camera("ShopCamera", SHOP_X, SHOP_VIEW, 1, SHOP_VIEW_P), figure_row("ShopFigures", SHOP_X)])
 
 
 def shop_manager():
@@ -302,7 +387,8 @@ def chest_button(k):
     opened chest draws with its lid up."""
     col, row = k % 3, k // 3
     return obj(f"Chest{k}", comps=[
-        rect((1, 0.5), (150, 140), (-520 + col * 170, 130 - row * 160)), image(CHEST_CARD, corner=16),
+        rect((1, 0.5), (150, 140), (-520 + col * 170, 130 - row * 160),
+             p={"anchor": (0.5, 0.5), "pos": ((col - 1) * 170, -100 - row * 160)}), image(CHEST_CARD, corner=16),
         {"type": "Button", "onClick": [call("LootManager", "LevelCompleteShopManager", "SelectButton", k)]}],
         children=[
             obj("Box", comps=[rect((0.5, 0.5), (104, 92), (0, -12)), image([0.85, 0.55, 0.25, 1], "chest"),
@@ -323,26 +409,32 @@ def chest_button(k):
 
 def loot_panel():
     lp = "LootPanel/LootCanvas"
-    keys = [obj(f"LootKey{k}", comps=[rect((0.5, 1), (60, 60), (-70 + 70 * k, -115)), image(C["gold"], "key")])
+    keys = [obj(f"LootKey{k}", comps=[rect((0.5, 1), (60, 60), (-70 + 70 * k, -115), p={"pos": (-70 + 70 * k, -170)}),
+                                      image(C["gold"], "key")])
             for k in range(3)]
     icons = [obj(f"TrailIcon{k}", comps=[rect((0.5, 0.5), (80, 80)), image(TRAIL_COLORS[k] + [1], f"trail_{k}")])
              for k in range(len(BRACELET_NAMES))]
-    ui = obj("LootCanvas", comps=[{"type": "Canvas", "referenceSize": [1280, 720, 0], "order": 2}], children=[
+    ui = obj("LootCanvas", comps=[{"type": "Canvas", "referenceSize": [1280, 720, 0], "portraitReferenceSize": PORTRAIT_REF,
+                                   "order": 2}], children=[
         # Opaque, full window: the end panel stays active underneath and must not show through.
         obj("Background", comps=[image([0.09, 0.1, 0.18, 1])]),
-        label("LootTitle", (0.5, 1), (500, 80), (0, -16), "开宝箱", 50, C["gold"], pivot=(0.5, 1)),
+        label("LootTitle", (0.5, 1), (500, 80), (0, -16), "开宝箱", 50, C["gold"], pivot=(0.5, 1),
+              p={"size": (400, 70), "pos": (0, -96)}),
         # Lighter than the race screen's box: the loot backdrop is as dark as C["panel"].
         panel_box("CoinsBox", (0, 1), (230, 64), (24, -20), C["panel_light"], pivot=(0, 1), children=[
             obj("CoinIcon", comps=[rect((0, 0.5), (44, 44), (36, 0)), image(C["gold"], "coin")]),
             label("Coins", (0.5, 0.5), (140, 60), (24, 0), "0", 36, C["gold"])]),
         obj("Keys", children=keys),
         # Left: the framed figure and the best reward under it; right: the chests, their hint below.
-        figure_frame("FigureFrame", LOOT_VIEW),
-        label("ChooseText", (1, 0), (520, 50), (-350, 55), "选择一个宝箱", 32, C["white"]),
+        figure_frame("FigureFrame", LOOT_VIEW, LOOT_VIEW_P),
+        label("ChooseText", (1, 0), (520, 50), (-350, 55), "选择一个宝箱", 32, C["white"],
+              p={"anchor": (0.5, 0), "pos": (0, 70)}),
         button("Get3xButton", (1, 0), (380, 70), (-350, 55), "再得三把钥匙", C["blue"],
-               [call("LootManager", "LevelCompleteShopManager", "GetThreeReward")], font=30, sprite="key", active=False),
+               [call("LootManager", "LevelCompleteShopManager", "GetThreeReward")], font=30, sprite="key", active=False,
+               p={"anchor": (0.5, 0), "pos": (0, 70)}),
         obj("Chests", children=[chest_button(k) for k in range(9)]),
-        panel_box("BestReward", (LOOT_VIEW[0] + LOOT_VIEW[2] / 2, 0), (300, 84), (0, 125), C["panel_light"], children=[
+        panel_box("BestReward", (LOOT_VIEW[0] + LOOT_VIEW[2] / 2, 0), (300, 84), (0, 125), C["panel_light"],
+                  p={"anchor": (0.5, LOOT_VIEW_P[1]), "pos": (0, -52)}, children=[
             label("BestLabel", (0, 0.5), (150, 80), (80, 0), "最佳奖励", 28, C["text_dim"]),
             obj("BestSkin", comps=[rect((1, 0.5), (70, 70), (-50, 0)), image([1, 1, 1, 1], "outfit")]),
             obj("BestTrail", active=False, comps=[rect((1, 0.5), (70, 70), (-50, 0)), image([1, 1, 1, 1], "trail_1")]),
@@ -352,7 +444,7 @@ def loot_panel():
                [call("LootManager", "LevelCompleteShopManager", "Back")], font=32),
     ])
     return obj("LootPanel", active=False, children=[
-        ui, fig_camera("LootCamera", LOOT_X, LOOT_VIEW, 2), figure_row("LootFigures", LOOT_X)])
+        ui, fig_camera("LootCamera", LOOT_X, LOOT_VIEW, 2, LOOT_VIEW_P), figure_row("LootFigures", LOOT_X)])
 
 
 def loot_manager():
@@ -455,9 +547,11 @@ def chased():
 def camera_rig():
     return obj("CameraRig", pos=[0, 4.5, START_Z - 7.5], comps=[
         {"type": "CameraFollow", "target": "Player", "offset": [0, 3.5, -7.5], "smoothSpeed": 0.125},
-        {"type": "Animator", "enabled": False, "controller": "camera_end", "defaultState": "End"}],
+        {"type": "Animator", "enabled": False, "controller": "camera_end", "defaultState": "End"},
+        # The finish moment: the camera glides round to face the runner while the clock stands still.
+        {"type": "FinishCamera", "camera": "CameraRig/Main Camera", "target": "Player"}],
         children=[obj("Main Camera", tag="MainCamera", rot=[14, 0, 0],
-                      comps=[{"type": "Camera", "fieldOfView": 62, "farPlane": 600}])])
+                      comps=[{"type": "Camera", "fieldOfView": 62, "portraitFieldOfView": 84, "farPlane": 600}])])
 
 
 def environment():

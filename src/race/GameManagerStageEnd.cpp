@@ -48,6 +48,7 @@ void shiftRight(const engine::CompRef<engine::Text>& t, float dx) {
   engine::SceneObject& o = x->object();
   if (engine::UIRect* r = o.get<engine::UIRect>()) {
     r->pos.x += dx;
+    r->portraitPos.x += dx;  // the portrait layout's place moves alike
   } else {
     o.setPosition(o.position() + engine::Vec3(dx, 0, 0));
   }

@@ -15,7 +15,10 @@ using namespace engine;
 // Buttons bound to ParticleEffect.Play on "Probe": a click shows up as a play count.
 const char* kUi = R"({"objects": [
   {"name": "Probe", "components": [{"type": "ParticleEffect"}]},
-  {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+  {"name": "Canvas", "components": [{"type": "Canvas", "portraitReferenceSize": [720, 1280, 0]}], "children": [
+    {"name": "Upright", "components": [
+      {"type": "UIRect", "anchor": [0, 0, 0], "pos": [100, 100, 0], "portrait": true, "portraitAnchor": [0.5, 0, 0],
+       "portraitPivot": [0.5, 0, 0], "portraitPos": [0, 40, 0], "portraitSize": [300, 80, 0]}]},
     {"name": "Corner", "components": [
       {"type": "UIRect", "anchor": [1, 0, 0], "pivot": [1, 0, 0], "pos": [-20, 20, 0], "size": [200, 100, 0]},
       {"type": "Image", "color": [1, 0.5, 0, 1]},
@@ -78,6 +81,33 @@ TEST_F(UiFixture, AnchorsScaleWithTheWindow) {
     const Vec4 c = rect("Canvas/Corner/Caption");
     EXPECT_NEAR(c.x, r.x, 0.01f);
     EXPECT_NEAR(c.y, r.y, 0.01f);
+  }
+}
+
+TEST_F(UiFixture, AnUprightWindowUsesThePortraitReferenceAndPlacement) {
+  // Landscape (and square): the landscape placement in the 1280x720 reference.
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{1000, 1000}}) {
+    draw(w, h);
+    const float k = std::min(w / 1280.f, h / 720.f);
+    EXPECT_FALSE(ui.portrait());
+    const Vec4 r = rect("Canvas/Upright");
+    EXPECT_NEAR(r.x, 50 * k, 0.01f) << w << "x" << h;
+    EXPECT_NEAR(r.z - r.x, 100 * k, 0.01f);
+  }
+  // Upright: the portrait placement in the 720x1280 reference, scaled to fit (a taller phone
+  // gains height, not width); an element without its own portrait placement keeps its anchors.
+  for (auto [w, h] : {std::pair{720, 1280}, std::pair{1080, 2340}}) {
+    draw(w, h);
+    const float k = std::min(w / 720.f, h / 1280.f);
+    EXPECT_TRUE(ui.portrait());
+    EXPECT_NEAR(ui.scale(), k, 1e-5f);
+    const Vec4 r = rect("Canvas/Upright");
+    EXPECT_NEAR(r.x, w * 0.5f - 150 * k, 0.01f) << w << "x" << h;
+    EXPECT_NEAR(r.z, w * 0.5f + 150 * k, 0.01f);
+    EXPECT_NEAR(r.w, h - 40 * k, 0.01f);
+    const Vec4 c = rect("Canvas/Corner");
+    EXPECT_NEAR(c.z, w - 20 * k, 0.01f);
+    EXPECT_NEAR(c.w, h - 20 * k, 0.01f);
   }
 }
 

@@ -15,6 +15,8 @@ void Camera::reflect(TypeBuilder<Camera>& t) {
       .field("farPlane", &Camera::farPlane)
       .field("depth", &Camera::depth)
       .field("viewport", &Camera::viewport)
+      .field("portraitViewport", &Camera::portraitViewport)
+      .field("portraitFieldOfView", &Camera::portraitFieldOfView)
       .field("clearColor", &Camera::clearColor)
       .field("clearDepthOnly", &Camera::clearDepthOnly);
 }

@@ -28,6 +28,8 @@ class Camera : public Component {
   float farPlane = 600;
   int depth = 0;           // higher draws later (on top)
   Vec3 viewport{0, 0, 0};  // x, y, size as fractions of the window; size 0 = full window
+  Vec3 portraitViewport{0, 0, 0};  // the same for a portrait window; size 0 = as `viewport`
+  float portraitFieldOfView = 0;   // vertical, degrees, in a portrait window; 0 = as landscape
   Color clearColor{0.55f, 0.75f, 0.95f, 1};
   bool clearDepthOnly = false;
   static void reflect(TypeBuilder<Camera>& t);

@@ -1,5 +1,6 @@
 #include "platform/host/StandInHost.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/core/Log.h"
@@ -21,9 +22,28 @@ void StandInHost::callActivityMethod(const std::string& method, const std::vecto
   ++requests_;
   if (mode_ == Mode::Simulator) {
     Log::write("[host] interstitial shown (stand-in)");
-  } else {
-    until_ = now_() + kInterstitialSeconds;
+    return;
   }
+  const double t = now_();
+  if (shown_ > 0 && t - lastShown_ < kMinSecondsBetween) {
+    Log::write("[host] interstitial skipped: the last one showed " + std::to_string(int(t - lastShown_)) + " s ago");
+    return;
+  }
+  ++shown_;
+  lastShown_ = t;
+  until_ = t + kInterstitialSeconds;
+  Log::write("[host] interstitial shown (stand-in)");
+}
+
+float StandInHost::interstitialLeft() const {
+  const double left = until_ - now_();
+  return left > 0 ? float(std::min(1.0, left / kInterstitialSeconds)) : 0.f;
+}
+
+void StandInHost::closeInterstitial() {
+  if (!interstitialShowing()) return;
+  until_ = now_();
+  Log::write("[host] interstitial closed");
 }
 
 StandInHost* StandInHost::installed() { return dynamic_cast<StandInHost*>(&HostBridge::current()); }

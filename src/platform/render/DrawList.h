@@ -46,10 +46,15 @@ struct CameraView {
   float fov = 60, nearPlane = 0.1f, farPlane = 600;
   int depth = 0;
   Vec3 viewport{0};  // x, y, size as fractions of the window (size 0: whole window)
+  Vec3 portraitViewport{0};  // the same in a portrait window (size 0: as `viewport`)
+  float portraitFov = 0;     // vertical field of view in a portrait window (0: `fov`)
   Vec4 clearColor{0};
   bool clearDepthOnly = false;
   bool full() const { return viewport.z <= 0 || viewport.z >= 1; }
-  /// Projection * view for a target of the given aspect ratio (GL clip space).
+  /// The viewport for a window of the given orientation.
+  const Vec3& viewportFor(bool portrait) const { return portrait && portraitViewport.z > 0 ? portraitViewport : viewport; }
+  /// Projection * view for a target of the given aspect ratio (GL clip space); a target taller
+  /// than wide (aspect < 1) uses `portraitFov` when set.
   Mat4 viewProj(float aspect) const;
 };
 

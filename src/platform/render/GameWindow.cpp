@@ -18,6 +18,7 @@
 #include "platform/render/Gl.h"
 #include "platform/render/SceneGather.h"
 #include "platform/render/SceneRenderer.h"
+#include "platform/render/Sprites.h"
 #include "platform/render/UiRenderer.h"
 #include "platform/ui/Widgets.h"
 
@@ -136,7 +137,10 @@ bool GameWindow::clickAt(World& w, float x, float y) {
       }
     return false;  // the modal placeholder takes every click
   }
-  if (auto* host = StandInHost::installed(); host && host->interstitialShowing()) return false;
+  if (auto* host = StandInHost::installed(); host && host->interstitialShowing()) {
+    if (x >= adClose_.x0 && x <= adClose_.x1 && y >= adClose_.y0 && y <= adClose_.y1) host->closeInterstitial();
+    return true;  // the placeholder takes every click while it shows
+  }
   return ui_->clickAt(x, y);
 }
 
@@ -159,8 +163,11 @@ bool GameWindow::handleEvents(World& w) {
         if (k == Key::F11) window_.toggleFullscreen();
         if (k == Key::Enter || k == Key::Space) pressNamed(w, "PlayButton");
         if (k == Key::Escape) {
+          auto* host = StandInHost::installed();
           if (modal_) {
             if (auto* ads = StandInAdBridge::installed()) ads->resolve(false);
+          } else if (host && host->interstitialShowing()) {
+            host->closeInterstitial();
           } else if (!pressNamed(w, "ShopCloseButton")) {
             running = false;
           }
@@ -275,43 +282,72 @@ void GameWindow::render(World& w, float realDt) {
   times_.submitMs = msSince(t0);
 }
 
+namespace {
+// Texts of the desktop host's placeholder showings (the UI speaks Chinese).
+constexpr const char* kRewardedTitle = "奖励视频";
+constexpr const char* kRewardedHint = "看完视频即可获得奖励";
+constexpr const char* kWatch = "观看";
+constexpr const char* kClose = "关闭";
+constexpr const char* kAdTitle = "广告";
+constexpr const char* kAdHint = "演示广告，稍后自动关闭";
+}  // namespace
+
 void GameWindow::drawOverlays(float W, float H) {
   ImDrawList& fg = *ImGui::GetForegroundDrawList();
   ImFont* font = ui_->fonts().font();
-  const float k = std::min(W / 1280.f, H / 720.f);
+  const float k = referenceScale(int(W), int(H));
   overlayButtons_.clear();
+  adClose_ = {};
   modal_ = false;
-  auto centered = [&](const char* s, float size, float y, ImU32 col) {
+  auto centered = [&](const char* s, float size, float cx, float y, ImU32 col) {
     if (!font) return;
+    ui_->fonts().noteShown(s);
     const ImVec2 ts = font->CalcTextSizeA(size, 1e9f, 0, s);
-    fg.AddText(font, size, ImVec2((W - ts.x) * 0.5f, y - ts.y * 0.5f), col, s);
+    fg.AddText(font, size, ImVec2(cx - ts.x * 0.5f, y - ts.y * 0.5f), col, s);
+  };
+  auto card = [&](float pw, float ph, ImU32 back) {
+    const float x0 = (W - pw) * 0.5f, y0 = (H - ph) * 0.5f;
+    fg.AddRectFilled(ImVec2(x0, y0 + 6 * k), ImVec2(x0 + pw, y0 + ph + 6 * k), IM_COL32(0, 0, 0, 90), 24 * k);
+    fg.AddRectFilled(ImVec2(x0, y0), ImVec2(x0 + pw, y0 + ph), back, 24 * k);
+    fg.AddRect(ImVec2(x0, y0), ImVec2(x0 + pw, y0 + ph), IM_COL32(120, 160, 255, 200), 24 * k, 0, 3 * k);
+    return ImVec2(x0, y0);
+  };
+  auto pill = [&](const OverlayButton& b, ImU32 col, const char* s) {
+    fg.AddRectFilled(ImVec2(b.x0, b.y0), ImVec2(b.x1, b.y1), col, 16 * k);
+    centered(s, 32 * k, (b.x0 + b.x1) * 0.5f, (b.y0 + b.y1) * 0.5f, IM_COL32(255, 255, 255, 255));
   };
   if (auto* ads = StandInAdBridge::installed(); ads && ads->pending()) {
     modal_ = true;
     fg.AddRectFilled(ImVec2(0, 0), ImVec2(W, H), IM_COL32(8, 12, 24, 200));
-    const float pw = 560 * k, ph = 320 * k, x0 = (W - pw) * 0.5f, y0 = (H - ph) * 0.5f;
-    fg.AddRectFilled(ImVec2(x0, y0), ImVec2(x0 + pw, y0 + ph), IM_COL32(34, 44, 70, 255), 24 * k);
-    fg.AddRect(ImVec2(x0, y0), ImVec2(x0 + pw, y0 + ph), IM_COL32(120, 160, 255, 200), 24 * k, 0, 3 * k);
-    centered("rewarded", 44 * k, y0 + 70 * k, IM_COL32(255, 255, 255, 255));
-    centered(("reward type " + std::to_string(*ads->pending())).c_str(), 26 * k, y0 + 130 * k, IM_COL32(180, 200, 240, 255));
-    const float bw = 200 * k, bh = 70 * k, by = y0 + ph - bh - 36 * k;
-    const OverlayButton watch{x0 + 50 * k, by, x0 + 50 * k + bw, by + bh, true};
-    const OverlayButton close{x0 + pw - 50 * k - bw, by, x0 + pw - 50 * k, by + bh, false};
-    for (const OverlayButton& b : {watch, close}) {
-      fg.AddRectFilled(ImVec2(b.x0, b.y0), ImVec2(b.x1, b.y1), b.watch ? IM_COL32(60, 200, 110, 255) : IM_COL32(200, 80, 80, 255), 16 * k);
-      if (font) {
-        const char* s = b.watch ? "watch" : "close";
-        const ImVec2 ts = font->CalcTextSizeA(32 * k, 1e9f, 0, s);
-        fg.AddText(font, 32 * k, ImVec2((b.x0 + b.x1 - ts.x) * 0.5f, (b.y0 + b.y1 - ts.y) * 0.5f), IM_COL32(255, 255, 255, 255), s);
-      }
-      overlayButtons_.push_back(b);
-    }
+    const float pw = 560 * k, ph = 320 * k;
+    const ImVec2 o = card(pw, ph, IM_COL32(34, 44, 70, 255));
+    centered(kRewardedTitle, 44 * k, W * 0.5f, o.y + 70 * k, IM_COL32(255, 255, 255, 255));
+    centered(kRewardedHint, 26 * k, W * 0.5f, o.y + 130 * k, IM_COL32(180, 200, 240, 255));
+    const float bw = 200 * k, bh = 70 * k, by = o.y + ph - bh - 36 * k;
+    const OverlayButton watch{o.x + 50 * k, by, o.x + 50 * k + bw, by + bh, true};
+    const OverlayButton close{o.x + pw - 50 * k - bw, by, o.x + pw - 50 * k, by + bh, false};
+    pill(watch, IM_COL32(60, 200, 110, 255), kWatch);
+    pill(close, IM_COL32(200, 80, 80, 255), kClose);
+    overlayButtons_ = {watch, close};
   }
+  // The interstitial placeholder: a card over a light veil, so the finish behind it stays in
+  // view; a bar runs down the time left and the close control ends it at once.
   if (auto* host = StandInHost::installed(); host && host->interstitialShowing()) {
-    fg.AddRectFilledMultiColor(ImVec2(0, 0), ImVec2(W, H), IM_COL32(20, 24, 40, 245), IM_COL32(40, 30, 70, 245),
-                               IM_COL32(20, 60, 80, 245), IM_COL32(10, 20, 40, 245));
-    centered("interstitial", 64 * k, H * 0.45f, IM_COL32(255, 255, 255, 255));
-    centered("placeholder", 28 * k, H * 0.56f, IM_COL32(190, 200, 230, 255));
+    fg.AddRectFilled(ImVec2(0, 0), ImVec2(W, H), IM_COL32(8, 12, 24, 110));
+    const float pw = 520 * k, ph = 260 * k;
+    const ImVec2 o = card(pw, ph, IM_COL32(40, 34, 74, 245));
+    centered(kAdTitle, 52 * k, W * 0.5f, o.y + 70 * k, IM_COL32(255, 255, 255, 255));
+    centered(kAdHint, 26 * k, W * 0.5f, o.y + 130 * k, IM_COL32(190, 200, 230, 255));
+    const float bx0 = o.x + 40 * k, bx1 = o.x + pw - 40 * k, byy = o.y + ph - 36 * k;
+    fg.AddRectFilled(ImVec2(bx0, byy), ImVec2(bx1, byy + 8 * k), IM_COL32(255, 255, 255, 40), 4 * k);
+    fg.AddRectFilled(ImVec2(bx0, byy), ImVec2(bx0 + (bx1 - bx0) * host->interstitialLeft(), byy + 8 * k),
+                     IM_COL32(120, 160, 255, 230), 4 * k);
+    const float s = 56 * k;
+    adClose_ = {o.x + pw - s * 0.6f, o.y - s * 0.4f, o.x + pw - s * 0.6f + s, o.y - s * 0.4f + s, false};
+    fg.AddCircleFilled(ImVec2((adClose_.x0 + adClose_.x1) * 0.5f, (adClose_.y0 + adClose_.y1) * 0.5f), s * 0.5f,
+                       IM_COL32(200, 80, 80, 255));
+    drawSprite(fg, "close", adClose_.x0 + s * 0.2f, adClose_.y0 + s * 0.2f, adClose_.x1 - s * 0.2f, adClose_.y1 - s * 0.2f,
+               IM_COL32(255, 255, 255, 255));
   }
 }
 
@@ -326,6 +362,8 @@ nlohmann::json GameWindow::uiState(World& w) const {
   nlohmann::json s = {{"width", window_.width()}, {"height", window_.height()}, {"buttons", buttons}};
   auto* host = StandInHost::installed();
   s["interstitial"] = host && host->interstitialShowing();
+  const bool closable = host && host->interstitialShowing() && adClose_.x1 > adClose_.x0;
+  s["interstitialClose"] = closable ? nlohmann::json{adClose_.x0, adClose_.y0, adClose_.x1, adClose_.y1} : nlohmann::json();
   nlohmann::json modal = nlohmann::json::object();
   for (const OverlayButton& b : overlayButtons_) modal[b.watch ? "watch" : "close"] = {b.x0, b.y0, b.x1, b.y1};
   s["rewarded"] = modal_ ? modal : nlohmann::json();

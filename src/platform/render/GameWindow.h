@@ -92,6 +92,7 @@ class GameWindow {
     float x, y;  // drawable pixels
   };
   std::vector<Finger> fingers_;
+  OverlayButton adClose_{};  // the interstitial placeholder's close control (empty: none shows)
   bool modal_ = false;
   int drawCalls_ = 0;
   bool imgui_ = false;

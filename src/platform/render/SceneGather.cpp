@@ -153,6 +153,8 @@ void SceneGather::visit(SceneObject& o, const Mat4* posedParent, const Animator*
     v.farPlane = cam->farPlane;
     v.depth = cam->depth;
     v.viewport = cam->viewport;
+    v.portraitViewport = cam->portraitViewport;
+    v.portraitFov = cam->portraitFieldOfView;
     v.clearColor = cam->clearColor;
     v.clearDepthOnly = cam->clearDepthOnly;
     c.out->cameras.push_back(v);
@@ -298,7 +300,8 @@ Mat4 CameraView::viewProj(float aspect) const {
   const Mat4 world = glm::translate(Mat4(1), position) * glm::mat4_cast(rotation);
   // The scene looks along +Z; GL looks along -Z.
   const Mat4 view = glm::scale(Mat4(1), Vec3(1, 1, -1)) * glm::inverse(world);
-  const Mat4 proj = glm::perspective(glm::radians(clampf(fov, 5, 170)), aspect > 0 ? aspect : 1.f,
+  const float vfov = aspect < 1 && portraitFov > 0 ? portraitFov : fov;
+  const Mat4 proj = glm::perspective(glm::radians(clampf(vfov, 5, 170)), aspect > 0 ? aspect : 1.f,
                                      std::max(nearPlane, 0.01f), std::max(farPlane, nearPlane + 1));
   return proj * view;
 }

@@ -7,6 +7,7 @@
 #include "platform/render/Gl.h"
 #include "platform/render/MeshBuilder.h"
 #include "platform/render/Shaders.h"
+#include "platform/ui/Widgets.h"
 
 namespace engine {
 
@@ -192,13 +193,17 @@ void SceneRenderer::cameraRect(const CameraView& v, int tw, int th, int& x, int&
     h = th;
     return;
   }
-  // Sized as the canvases scale the 1280x720 reference, centred on the window-fraction rectangle's
-  // centre: a UI frame anchored there and sized in reference pixels fits it at any window shape.
-  // In a 16:9 window this is exactly size x the window's width and height.
-  const float k = std::min(tw / 1280.f, th / 720.f);
-  const float cx = (v.viewport.x + v.viewport.z * 0.5f) * tw, cy = (v.viewport.y + v.viewport.z * 0.5f) * th;
-  w = std::max(1, int(v.viewport.z * 1280 * k + 0.5f));
-  h = std::max(1, int(v.viewport.z * 720 * k + 0.5f));
+  // Sized as the canvases scale the reference (1280x720, or 720x1280 in a portrait window),
+  // centred on the window-fraction rectangle's centre: a UI frame anchored there and sized in
+  // reference pixels fits it at any window shape. In a window of the reference's shape this is
+  // exactly size x the window's width and height.
+  const bool portrait = isPortrait(tw, th);
+  const Vec3& vp = v.viewportFor(portrait);
+  const float rw = portrait ? 720.f : 1280.f, rh = portrait ? 1280.f : 720.f;
+  const float k = referenceScale(tw, th);
+  const float cx = (vp.x + vp.z * 0.5f) * tw, cy = (vp.y + vp.z * 0.5f) * th;
+  w = std::max(1, int(vp.z * rw * k + 0.5f));
+  h = std::max(1, int(vp.z * rh * k + 0.5f));
   x = int(std::floor(cx - w * 0.5f + 0.5f));
   y = int(std::floor(cy - h * 0.5f + 0.5f));
 }

@@ -35,6 +35,13 @@ bool drawSprite(ImDrawList& dl, const std::string& n, float x0, float y0, float 
   const ImU32 dark = mix(col, 0.6f), light = mix(col, 1.35f);
   if (n == "circle") {
     dl.AddCircleFilled(c, r, col);
+  } else if (n == "frame") {  // a rounded outline: a tint reads as the frame's colour
+    const float t = std::max(2.f, r * 0.09f), rad = r * 0.2f;
+    dl.AddRect(V(x0 + t * 0.5f, y0 + t * 0.5f), V(x1 - t * 0.5f, y1 - t * 0.5f), col, rad, 0, t);
+  } else if (n == "badge") {  // a round mark with a tick: "chosen"
+    dl.AddCircleFilled(c, r, col);
+    dl.AddLine(V(c.x - r * 0.45f, c.y), V(c.x - r * 0.1f, c.y + r * 0.35f), IM_COL32(255, 255, 255, (col >> 24) & 0xff), r * 0.2f);
+    dl.AddLine(V(c.x - r * 0.1f, c.y + r * 0.35f), V(c.x + r * 0.5f, c.y - r * 0.38f), IM_COL32(255, 255, 255, (col >> 24) & 0xff), r * 0.2f);
   } else if (n == "coin") {
     dl.AddCircleFilled(c, r, mix(col, 0.75f));
     dl.AddCircleFilled(V(c.x, c.y - r * 0.06f), r * 0.86f, col);

@@ -1,6 +1,6 @@
 #pragma once
 // Pictures of Image widgets, drawn as vector shapes (the game ships no bitmaps). Known names:
-// coin, key, chest, chest_open, lock, star, play, arrow_left, arrow_right, close, check, flag,
+// frame (a rounded outline), badge (a round tick mark), coin, key, chest, chest_open, lock, star, play, arrow_left, arrow_right, close, check, flag,
 // trophy, crown, gem, gift, heart, ring / bracelet, trail_<n>, outfit, circle, gear, speaker.
 // Any other name draws as a rounded rectangle of the tint.
 #include <string>

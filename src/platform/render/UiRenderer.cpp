@@ -45,37 +45,90 @@ float UiRenderer::animScale(SceneObject& o) {
   return 1 + 0.3f * std::sin(3.14159f * t / 0.45f);
 }
 
+void UiRenderer::drawLabels(const DrawList& list, ImDrawList& dl, int w, int h) {
+  // World-space labels (places and names above the runners), under the screen UI. The labels of
+  // one parent form a block of lines; a block is hidden when its point is behind the camera, off
+  // the screen, too close (a runner passing the camera) or so low on the screen that what it
+  // hangs over is out of view, and faded when a nearer block overlaps it.
+  const CameraView* main = nullptr;
+  for (const CameraView& c : list.cameras)
+    if (c.full()) main = &c;
+  if (!main || !fonts_.font()) return;
+  constexpr float kNear = 4, kFadeIn = 3, kFar = 90, kLowest = -0.55f, kOverlapAlpha = 0.22f;
+  const Mat4 vp = main->viewProj(float(w) / float(h));
+  struct Line {
+    const Text* text;
+    float px;
+    ImVec2 size;
+  };
+  struct Block {
+    const SceneObject* parent;
+    float dist, fade, cx, top;  // top: screen y of the block's first line
+    Vec4 box{0};
+    std::vector<Line> lines;
+  };
+  std::vector<Block> blocks;
+  for (const WorldLabel& l : list.labels) {
+    if (!l.text || l.text->text.empty() || !l.text->enabled()) continue;
+    const Vec4 clip = vp * Vec4(l.position, 1);
+    const float dist = glm::length(l.position - main->position);
+    if (clip.w < 0.3f || dist > kFar || dist < kNear) continue;
+    const Vec2 ndc = Vec2(clip) / clip.w;
+    if (std::fabs(ndc.x) > 1 || ndc.y > 1 || ndc.y < kLowest) continue;
+    const float px = std::max(9.f, l.text->fontSize * scale_ * clampf(14.f / dist, 0.4f, 1.1f));
+    const ImVec2 ts = fonts_.font()->CalcTextSizeA(px, FLT_MAX, 0, l.text->text.c_str());
+    const float fade = l.alpha * clampf((kFar - dist) / 20, 0, 1) * clampf((dist - kNear) / kFadeIn, 0, 1);
+    const float x = (ndc.x * 0.5f + 0.5f) * w, y = (0.5f - ndc.y * 0.5f) * h;
+    const SceneObject* parent = l.text->object().parent();
+    Block* b = nullptr;
+    for (Block& e : blocks)
+      if (parent && e.parent == parent) b = &e;
+    if (!b) {
+      blocks.push_back({parent, dist, fade, x, y - ts.y * 0.5f, Vec4(0), {}});
+      b = &blocks.back();
+    }
+    b->top = std::min(b->top, y - ts.y * 0.5f);
+    b->dist = std::min(b->dist, dist);
+    b->lines.push_back({l.text, px, ts});
+  }
+  std::sort(blocks.begin(), blocks.end(), [](const Block& a, const Block& b) { return a.dist < b.dist; });
+  std::vector<Vec4> placed;
+  for (Block& b : blocks) {
+    float hgt = 0, wid = 0;
+    for (const Line& ln : b.lines) hgt += ln.size.y, wid = std::max(wid, ln.size.x + ln.px * 0.6f);
+    b.box = {b.cx - wid * 0.5f, b.top, b.cx + wid * 0.5f, b.top + hgt};
+    for (const Vec4& p : placed)
+      if (b.box.x < p.z && b.box.z > p.x && b.box.y < p.w && b.box.w > p.y) {
+        b.fade *= kOverlapAlpha;
+        break;
+      }
+    placed.push_back(b.box);
+  }
+  // Farthest first, so that nearer blocks draw over the faded ones.
+  for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
+    float y = it->box.y;
+    for (const Line& ln : it->lines) {
+      const ImVec2 p(it->cx - ln.size.x * 0.5f, y);
+      dl.AddRectFilled(ImVec2(p.x - ln.px * 0.3f, p.y - ln.px * 0.05f),
+                       ImVec2(p.x + ln.size.x + ln.px * 0.3f, p.y + ln.size.y + ln.px * 0.05f),
+                       IM_COL32(10, 16, 30, int(110 * it->fade)), ln.px * 0.5f);
+      dl.AddText(fonts_.font(), ln.px, p, toU32(ln.text->color, it->fade), ln.text->text.c_str());
+      fonts_.noteShown(ln.text->text);
+      y += ln.size.y;
+    }
+  }
+}
+
 void UiRenderer::draw(World& world, const DrawList& list, ImDrawList& dl, int w, int h, float unscaledTime,
                       const std::vector<const CameraView*>& overlayCams, const CameraHook& hook) {
   time_ = unscaledTime;
   winH_ = h;
   hits_.clear();
   rects_.clear();
-  scale_ = std::min(w / 1280.f, h / 720.f);
+  portrait_ = isPortrait(w, h);
+  scale_ = referenceScale(w, h);
 
-  // World-space labels (places and names above the runners), under the screen UI.
-  const CameraView* main = nullptr;
-  for (const CameraView& c : list.cameras)
-    if (c.full()) main = &c;
-  if (main && fonts_.font()) {
-    const Mat4 vp = main->viewProj(float(w) / float(h));
-    for (const WorldLabel& l : list.labels) {
-      if (!l.text || l.text->text.empty() || !l.text->enabled()) continue;
-      const Vec4 clip = vp * Vec4(l.position, 1);
-      const float dist = glm::length(l.position - main->position);
-      if (clip.w < 0.3f || dist > 90) continue;
-      const Vec2 ndc = Vec2(clip) / clip.w;
-      if (std::fabs(ndc.x) > 1.2f || std::fabs(ndc.y) > 1.2f) continue;
-      const float px = std::max(9.f, l.text->fontSize * scale_ * clampf(14.f / dist, 0.4f, 1.1f));
-      const ImVec2 ts = fonts_.font()->CalcTextSizeA(px, FLT_MAX, 0, l.text->text.c_str());
-      const ImVec2 p((ndc.x * 0.5f + 0.5f) * w - ts.x * 0.5f, (0.5f - ndc.y * 0.5f) * h - ts.y * 0.5f);
-      const float fade = l.alpha * clampf((90 - dist) / 20, 0, 1);
-      dl.AddRectFilled(ImVec2(p.x - px * 0.3f, p.y - px * 0.05f), ImVec2(p.x + ts.x + px * 0.3f, p.y + ts.y + px * 0.05f),
-                       IM_COL32(10, 16, 30, int(110 * fade)), px * 0.5f);
-      dl.AddText(fonts_.font(), px, p, toU32(l.text->color, fade), l.text->text.c_str());
-      fonts_.noteShown(l.text->text);
-    }
-  }
+  drawLabels(list, dl, w, h);
 
   // Top-level canvases by order, with the overlay cameras slotted in by depth.
   std::vector<std::pair<int, SceneObject*>> canvases;
@@ -96,8 +149,7 @@ void UiRenderer::draw(World& world, const DrawList& list, ImDrawList& dl, int w,
   size_t cam = 0;
   for (auto& [order, o] : canvases) {
     while (cam < overlayCams.size() && overlayCams[cam]->depth < order) hook(*overlayCams[cam++]);
-    const Canvas* c = o->get<Canvas>();
-    const Vec2 ref(c->referenceSize.x > 1 ? c->referenceSize.x : 1280, c->referenceSize.y > 1 ? c->referenceSize.y : 720);
+    const Vec2 ref = o->get<Canvas>()->reference(portrait_);
     Frame f;
     f.k = std::min(w / ref.x, h / ref.y);
     f.min = Vec2(0);
@@ -111,16 +163,17 @@ void UiRenderer::visit(SceneObject& o, const Frame& parent, ImDrawList& dl) {
   if (!o.activeSelf() || o.isRemoving()) return;
   Frame f = parent;
   if (auto* g = o.get<CanvasGroup>()) f.alpha *= clampf(g->alpha, 0, 1);
-  if (auto* r = o.get<UIRect>()) {
-    const Vec2 anchorPt = parent.min + Vec2(r->anchor) * parent.size;
-    const Vec2 pivotPt = anchorPt + Vec2(r->pos);
+  if (auto* rect = o.get<UIRect>()) {
+    const UIRect::Placement r = rect->placement(portrait_);
+    const Vec2 anchorPt = parent.min + Vec2(r.anchor) * parent.size;
+    const Vec2 pivotPt = anchorPt + Vec2(r.pos);
     const float s = o.localScale().x * animScale(o);
     if (std::fabs(s - 1) > 1e-4f) {  // scale about the pivot, for this object and its children
       f.off = parent.off + parent.k * pivotPt * (1 - s);
       f.k = parent.k * s;
     }
-    f.size = Vec2(r->size);
-    f.min = pivotPt - Vec2(r->pivot) * f.size;
+    f.size = Vec2(r.size);
+    f.min = pivotPt - Vec2(r.pivot) * f.size;
   } else if (o.get<Animator>()) {
     const float s = animScale(o);
     if (s != 1) {

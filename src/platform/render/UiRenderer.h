@@ -40,6 +40,8 @@ class UiRenderer {
   bool rectOf(const SceneObject& o, Vec4& out) const;
   /// Reference-to-window scale of the last draw.
   float scale() const { return scale_; }
+  /// Whether the last draw laid the UI out in portrait.
+  bool portrait() const { return portrait_; }
 
  private:
   struct Frame {
@@ -52,6 +54,7 @@ class UiRenderer {
     Vec4 rect;
     ObjectRef obj;
   };
+  void drawLabels(const DrawList& list, ImDrawList& dl, int w, int h);
   void visit(SceneObject& o, const Frame& parent, ImDrawList& dl);
   void drawText(SceneObject& o, const Frame& f, const Vec4& r, ImDrawList& dl);
   float animScale(SceneObject& o);
@@ -67,6 +70,7 @@ class UiRenderer {
   std::unordered_map<uint64_t, AnimSeen> anims_;
   float time_ = 0, scale_ = 1;
   int winH_ = 720;
+  bool portrait_ = false;
   float px_ = -1, py_ = -1;
   bool pdown_ = false;
 };

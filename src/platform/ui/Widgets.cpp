@@ -1,5 +1,6 @@
 #include "platform/ui/Widgets.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Log.h"
@@ -39,11 +40,31 @@ struct FieldTraits<UIBinding> {
   }
 };
 
+float referenceScale(int w, int h) {
+  return isPortrait(w, h) ? std::min(w / 720.f, h / 1280.f) : std::min(w / 1280.f, h / 720.f);
+}
+
+UIRect::Placement UIRect::placement(bool portraitWindow) const {
+  if (portraitWindow && portrait) return {portraitAnchor, portraitPivot, portraitPos, portraitSize};
+  return {anchor, pivot, pos, size};
+}
 void UIRect::reflect(TypeBuilder<UIRect>& t) {
   t.field("anchor", &UIRect::anchor).field("pivot", &UIRect::pivot).field("pos", &UIRect::pos).field("size", &UIRect::size);
+  t.field("portrait", &UIRect::portrait)
+      .field("portraitAnchor", &UIRect::portraitAnchor)
+      .field("portraitPivot", &UIRect::portraitPivot)
+      .field("portraitPos", &UIRect::portraitPos)
+      .field("portraitSize", &UIRect::portraitSize);
+}
+Vec2 Canvas::reference(bool portraitWindow) const {
+  const Vec3& r = portraitWindow && portraitReferenceSize.x > 1 && portraitReferenceSize.y > 1 ? portraitReferenceSize
+                                                                                                : referenceSize;
+  return r.x > 1 && r.y > 1 ? Vec2(r.x, r.y) : Vec2(1280, 720);
 }
 void Canvas::reflect(TypeBuilder<Canvas>& t) {
-  t.field("referenceSize", &Canvas::referenceSize).field("order", &Canvas::order);
+  t.field("referenceSize", &Canvas::referenceSize)
+      .field("portraitReferenceSize", &Canvas::portraitReferenceSize)
+      .field("order", &Canvas::order);
 }
 void Text::reflect(TypeBuilder<Text>& t) {
   t.field("text", &Text::text).field("fontSize", &Text::fontSize).field("color", &Text::color).field("align", &Text::align);

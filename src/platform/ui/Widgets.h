@@ -12,22 +12,44 @@
 
 namespace engine {
 
-/// Screen placement in reference pixels (1280 x 720), anchored to the parent rectangle.
+/// True when a window of w x h pixels is laid out in portrait (taller than wide).
+inline bool isPortrait(int w, int h) { return h > w; }
+/// Reference-to-window scale of the default reference sizes (1280 x 720 landscape, 720 x 1280
+/// portrait): what drawing outside a canvas (labels, host placeholders) scales by.
+float referenceScale(int w, int h);
+
+/// Screen placement in reference pixels, anchored to the parent rectangle.
 /// anchor (0,0) = bottom left, (1,1) = top right; `pos` offsets the pivot from the anchor.
+/// With `portrait` set, a portrait window uses the portrait* placement instead.
 class UIRect : public Component {
  public:
   Vec3 anchor{0.5f, 0.5f, 0};
   Vec3 pivot{0.5f, 0.5f, 0};
   Vec3 pos{0};
   Vec3 size{100, 100, 0};
+  bool portrait = false;
+  Vec3 portraitAnchor{0.5f, 0.5f, 0};
+  Vec3 portraitPivot{0.5f, 0.5f, 0};
+  Vec3 portraitPos{0};
+  Vec3 portraitSize{100, 100, 0};
+  /// The placement for the window's orientation.
+  struct Placement {
+    Vec3 anchor, pivot, pos, size;
+  };
+  Placement placement(bool portraitWindow) const;
   static void reflect(TypeBuilder<UIRect>& t);
 };
 
-/// Root of a UI tree, scaled from the reference size to the window.
+/// Root of a UI tree, scaled from the reference size to the window (the largest scale at which
+/// the reference rectangle fits). A portrait window uses `portraitReferenceSize` when it is set
+/// (both sides > 1), else the landscape one.
 class Canvas : public Component {
  public:
   Vec3 referenceSize{1280, 720, 0};
+  Vec3 portraitReferenceSize{0, 0, 0};
   int order = 0;
+  /// Reference size for the window's orientation (1280 x 720 when unset or degenerate).
+  Vec2 reference(bool portraitWindow) const;
   static void reflect(TypeBuilder<Canvas>& t);
 };
 

@@ -19,12 +19,40 @@ TEST(StandInHost, WindowShowsThePlaceholderForAMoment) {
   double now = 100;
   StandInHost host(StandInHost::Mode::Window, [&] { return now; });
   EXPECT_FALSE(host.interstitialShowing());
+  EXPECT_EQ(host.interstitialLeft(), 0.f);
   host.callActivityMethod("chaping", {});
   EXPECT_TRUE(host.interstitialShowing());
   EXPECT_DOUBLE_EQ(host.interstitialUntil(), 100 + StandInHost::kInterstitialSeconds);
-  now += StandInHost::kInterstitialSeconds + 0.01;
+  now += StandInHost::kInterstitialSeconds / 2;
+  EXPECT_NEAR(host.interstitialLeft(), 0.5f, 1e-5f);
+  now += StandInHost::kInterstitialSeconds / 2 + 0.01;
   EXPECT_FALSE(host.interstitialShowing());
   EXPECT_EQ(host.interstitialRequests(), 1);
+  EXPECT_EQ(host.interstitialsShown(), 1);
+}
+
+TEST(StandInHost, WindowCapsHowOftenItShowsAndTheShowingCloses) {
+  Log::clear();
+  double now = 0;
+  StandInHost host(StandInHost::Mode::Window, [&] { return now; });
+  host.callActivityMethod("chaping", {});
+  host.closeInterstitial();
+  EXPECT_FALSE(host.interstitialShowing());
+  EXPECT_EQ(Log::count("[host] interstitial closed"), 1u);
+  host.closeInterstitial();  // nothing shows: nothing to close, no second line
+  EXPECT_EQ(Log::count("[host] interstitial closed"), 1u);
+  // Requests inside the cap are answered without a showing; the first one after it shows.
+  for (double t : {10.0, StandInHost::kMinSecondsBetween - 1}) {
+    now = t;
+    host.callActivityMethod("chaping", {});
+    EXPECT_FALSE(host.interstitialShowing()) << t;
+  }
+  now = StandInHost::kMinSecondsBetween;
+  host.callActivityMethod("chaping", {});
+  EXPECT_TRUE(host.interstitialShowing());
+  EXPECT_EQ(host.interstitialRequests(), 4);
+  EXPECT_EQ(host.interstitialsShown(), 2);
+  EXPECT_EQ(Log::count("[host] interstitial shown (stand-in)"), 2u);
 }
 
 TEST(StandInHost, SimulatorLogsAndUnknownCallsFail) {

@@ -1,0 +1,55 @@
+#include "presentation/FinishCamera.h"
+
+#include <glm/gtc/quaternion.hpp>
+
+#include <cmath>
+
+#include "platform/anim/Animator.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
+#include "scene/CameraFollow.h"
+
+namespace game {
+namespace {
+constexpr float kArc = 3.5f;  // sideways reach of the glide at its middle (world x)
+}  // namespace
+
+void FinishCamera::update() {
+  engine::SceneObject* cam = camera.get();
+  engine::SceneObject* runner = target.get();
+  if (!cam || !runner) return;
+  const auto* follow = object().get<CameraFollow>();
+  const auto* anim = object().get<engine::Animator>();
+  const bool ended = follow && !follow->enabled() && anim && anim->enabled();
+  if (!ended) {
+    // The glide starts where the race's last frame showed, not where the rig jumps to.
+    started_ = false;
+    fromPos_ = cam->position();
+    fromRot_ = cam->rotation();
+    return;
+  }
+  if (!started_) {
+    started_ = true;
+    t_ = 0;
+  }
+  t_ += object().world().clock().unscaledDeltaTime();
+  const float u = seconds > 0 ? engine::clampf(t_ / seconds, 0, 1) : 1;
+  const float e = u * u * (3 - 2 * u);  // smooth start and stop
+  const engine::Vec3 goal = runner->position() + offset;
+  const engine::Vec3 look = runner->position() + lookOffset - goal;
+  const engine::Quat goalRot =
+      glm::length(look) > 1e-4f ? glm::quatLookAtLH(glm::normalize(look), engine::Vec3(0, 1, 0)) : fromRot_;
+  // Round the runner's side on the way from behind it to its front, never through it.
+  const engine::Vec3 side(std::sin(3.14159265f * e) * kArc, 0, 0);
+  cam->setPosition(glm::mix(fromPos_, goal, e) + side);
+  cam->setRotation(glm::slerp(fromRot_, goalRot, e));
+}
+
+void FinishCamera::reflect(engine::TypeBuilder<FinishCamera>& t) {
+  t.field("camera", &FinishCamera::camera)
+      .field("target", &FinishCamera::target)
+      .field("offset", &FinishCamera::offset)
+      .field("lookOffset", &FinishCamera::lookOffset)
+      .field("seconds", &FinishCamera::seconds);
+}
+}  // namespace game
