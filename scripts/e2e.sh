@@ -116,17 +116,17 @@ shot 02-race
 
 wait_for "'cg' in log" "$RACE_TIMEOUT" "the stage end"
 pass "the runner reached the finish"
-# The first stage end shows the host's placeholder interstitial; its close control ends it.
-if [ -n "$(q "ui.get('interstitial')")" ]; then
-  wait_for "ui.get('interstitialClose') or not ui.get('interstitial')" 5 "the interstitial's close control"
-fi
+# The first stage end shows the host's placeholder interstitial (for a few seconds only); when
+# this run still finds it up, its close control ends it.
+[ -n "$(q "'[host] interstitial shown (stand-in)' in log")" ] || fail "the first stage end should show an interstitial"
 if [ -n "$(q "ui.get('interstitialClose')")" ]; then
   shot 03a-interstitial
   click_rect "$(q "' '.join(str(v) for v in ui['interstitialClose'])")"
   wait_for "not ui.get('interstitial')" 5 "the interstitial to close"
   [ -n "$(q "'[host] interstitial closed' in log")" ] || fail "the close control should end the interstitial"
-  pass "interstitial shown and closed"
+  pass "interstitial closed by its close control"
 fi
+pass "interstitial shown"
 wait_for "active('Canvas/EndPanel/WinPanel') and not ui.get('interstitial')" 20 "the win panel"
 [ "$(q "s['timeScale'] == 0")" = 1 ] || fail "the clock should stand still on the win panel"
 [ "$(q "p.get('LevelNo', 0) == $level0 + 1")" = 1 ] || fail "LevelNo should go from $level0 to $((level0 + 1))"

@@ -11,7 +11,7 @@
 
 namespace game {
 namespace {
-constexpr float kArc = 3.5f;  // sideways reach of the glide at its middle (world x)
+constexpr float kArc = 1.5f;  // sideways reach of the glide at its middle (world x)
 }  // namespace
 
 void FinishCamera::update() {
@@ -39,7 +39,7 @@ void FinishCamera::update() {
   const engine::Vec3 look = runner->position() + lookOffset - goal;
   const engine::Quat goalRot =
       glm::length(look) > 1e-4f ? glm::quatLookAtLH(glm::normalize(look), engine::Vec3(0, 1, 0)) : fromRot_;
-  // Round the runner's side on the way from behind it to its front, never through it.
+  // A slight arc out to the side on the way.
   const engine::Vec3 side(std::sin(3.14159265f * e) * kArc, 0, 0);
   cam->setPosition(glm::mix(fromPos_, goal, e) + side);
   cam->setRotation(glm::slerp(fromRot_, goalRot, e));

@@ -18,7 +18,7 @@ const char* kRig = R"({"objects": [
   {"name": "Rig", "position": [0, 4, 190], "components": [
     {"type": "CameraFollow", "target": "Runner", "offset": [0, 3.5, -7.5]},
     {"type": "Animator", "enabled": false, "controller": "camera_end"},
-    {"type": "FinishCamera", "camera": "Rig/Cam", "target": "Runner", "offset": [1, 2, 5], "seconds": 1}],
+    {"type": "FinishCamera", "camera": "Rig/Cam", "target": "Runner", "offset": [1, 2, 5], "lookOffset": [0, 0.6, 0], "seconds": 1}],
    "children": [{"name": "Cam", "rotation": [14, 0, 0], "components": [{"type": "Camera"}]}]}]})";
 
 TEST(FinishCamera, FacesTheRunnerWhileTheClockStandsStill) {
