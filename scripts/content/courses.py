@@ -112,9 +112,9 @@ class Pattern:
         return self
 
     # --- pass-through obstacles -------------------------------------------------------------
-    def _volume(self, name, layer, z, top, depth, height, visuals):
-        self.items.append(obj(name, layer=layer, pos=[0, top + 0.2 + height / 2, z + depth / 2],
-                              comps=[box([ROOF_W, height, depth], trigger=True)],
+    def _volume(self, name, layer, z, top, depth, height, visuals, x=0.0, width=ROOF_W):
+        self.items.append(obj(name, layer=layer, pos=[x, top + 0.2 + height / 2, z + depth / 2],
+                              comps=[box([width, height, depth], trigger=True)],
                               children=[obj("Look", pos=[0, -(0.2 + height / 2), 0], comps=visuals)]))
 
     def slide(self, z, top=0.0, name="Slide"):
@@ -133,21 +133,23 @@ class Pattern:
             shape("box", [ROOF_W - 1, 0.08, 0.9], PALETTE["vault_top"], center=[0, 0.84, 0])])
         return self
 
-    def pad(self, z, top=0.0):
-        """Boost pad "JumpBoost" (layer 11): the forward ray meets its arch."""
+    def pad(self, z, top=0.0, x=0.0, width=ROOF_W):
+        """Boost pad "JumpBoost" (layer 11): the forward ray meets its arch. A narrow pad off the
+        centre line is a prize for those who steer to it."""
+        w = min(width, ROOF_W) - (2 if width >= ROOF_W else 0.4)
         self._volume("JumpBoost", 11, z, top, 0.4, 2.8, [
-            shape("box", [ROOF_W - 2, 0.06, 1.6], PALETTE["pad"], center=[0, 0.03, 0.6], emissive=0.6),
-            shape("box", [ROOF_W - 2, 0.15, 0.15], PALETTE["pad"], center=[0, 2.6, 0], emissive=0.6)])
+            shape("box", [w, 0.06, 1.6], PALETTE["pad"], center=[0, 0.03, 0.6], emissive=0.6),
+            shape("box", [w, 0.15, 0.15], PALETTE["pad"], center=[0, 2.6, 0], emissive=0.6)], x=x, width=width)
         return self
 
-    def gate(self, z, top=0.0):
+    def gate(self, z, top=0.0, x=0.0, width=ROOF_W - 1):
         """Speed gate "billboard_mesh": a trigger the runner passes through."""
-        self.items.append(obj("billboard_mesh", pos=[0, top + 0.2 + 2.1, z + 0.15],
-                              comps=[box([ROOF_W - 1, 4.2, 0.3], trigger=True)],
+        self.items.append(obj("billboard_mesh", pos=[x, top + 0.2 + 2.1, z + 0.15],
+                              comps=[box([width, 4.2, 0.3], trigger=True)],
                               children=[obj("Frame", pos=[0, -2.3, 0], comps=[
-                                  shape("box", [0.3, 4.6, 0.3], PALETTE["gate"], center=[-(ROOF_W - 1) / 2, 2.3, 0], emissive=0.4),
-                                  shape("box", [0.3, 4.6, 0.3], PALETTE["gate"], center=[(ROOF_W - 1) / 2, 2.3, 0], emissive=0.4),
-                                  shape("box", [ROOF_W - 1, 0.3, 0.3], PALETTE["gate"], center=[0, 4.5, 0], emissive=0.4)])]))
+                                  shape("box", [0.3, 4.6, 0.3], PALETTE["gate"], center=[-width / 2, 2.3, 0], emissive=0.4),
+                                  shape("box", [0.3, 4.6, 0.3], PALETTE["gate"], center=[width / 2, 2.3, 0], emissive=0.4),
+                                  shape("box", [width, 0.3, 0.3], PALETTE["gate"], center=[0, 4.5, 0], emissive=0.4)])]))
         return self
 
     def kill_edges(self, z0, z1, top=0.0):
@@ -279,10 +281,11 @@ def pool_grill():
 
 
 def pool_boost():
-    p = Pattern("Pool_Boost", "Boost pads before gaps and speed gates between them.")
-    std_blocks(p).roof(1.5, 40).gate(20).pad(37)
-    p.roof(43, 75).gate(60).pad(72)
-    p.roof(78, 105).gate(96)
+    p = Pattern("Pool_Boost", "Narrow boost pads and speed gates off the centre line, on alternate sides: "
+                              "a runner who steers takes them all.")
+    std_blocks(p).roof(1.5, 40).gate(20, x=-2.6, width=3).pad(34, x=2.6, width=3)
+    p.roof(43, 75).gate(52, x=2.6, width=3).pad(66, x=-2.6, width=3)
+    p.roof(78, 105).gate(88, x=-2.6, width=3).pad(98, x=2.6, width=3)
     p.roof(108, 132)
     return p.finish(133.5).build()
 
