@@ -13,6 +13,7 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/Widgets.h"
 #include "progress/SaveCheck.h"
+#include "progress/SaveNotice.h"
 
 namespace game {
 namespace fs = std::filesystem;
@@ -41,8 +42,9 @@ GameApp::GameApp(const GameOptions& o) : opts_(o) {
   const std::string scene0 =
       opts_.sceneFile.empty() ? (fs::path(opts_.contentDir) / "scenes" / "race.json").string() : opts_.sceneFile;
   world_->setBuildScenes({scene0});
+  SaveNotice::create(*world_);  // tells the player while progress is not being saved
   // Every write is durable by the end of the frame in which it was made.
-  world_->setEndOfFrameHook([] { engine::prefs().flush(); });
+  world_->setEndOfFrameHook([] { engine::prefs().endOfFrame(); });
   world_->setBeforeUpdateHook([w = world_.get()] { applyHeldControls(*w); });
   // The on-screen arrows steer while a finger holds them, as the arrow keys do.
   engine::Input::bindHoldButton("LeftButton", engine::Key::Left);

@@ -13,6 +13,7 @@
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflection.h"
+#include "platform/host/LinkOpener.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/Widgets.h"
 #include "SimAds.h"
@@ -39,9 +40,19 @@ bool keyByName(const std::string& n, engine::Key& k) {
   return true;
 }
 
+// Whether the progress reaches the disk: {"state": "saved"} or the state with its problem.
+json saveStatus() {
+  const engine::Prefs& p = engine::prefs();
+  json s = {{"state", engine::saveStateName(p.saveState())}};
+  if (!p.saveProblem().empty()) s["problem"] = p.saveProblem();
+  return s;
+}
+
 json state(engine::World& w) {
   json s = engine::dumpWorld(w);
   s["prefs"] = engine::prefs().dump();
+  s["save"] = saveStatus();
+  s["links"] = engine::recordedLinks();  // RateUs and the like: recorded, never opened
   s["log"] = engine::Log::tail();
   return s;
 }
@@ -183,6 +194,7 @@ int runSim(int argc, char** argv) {
     }
     if (running) app.frame(float(dt));
   }
+  engine::prefs().flush();  // a last attempt (a failing save retries only now and then)
   json out = {{"dumps", dumps}, {"final", state(w)}};
   if (!dumpPath.empty()) {
     std::ofstream o(dumpPath == "-" ? "/dev/stdout" : dumpPath, std::ios::binary);
@@ -192,6 +204,9 @@ int runSim(int argc, char** argv) {
       return 1;
     }
   }
+  if (engine::prefs().saveState() != engine::SaveState::Saved)
+    std::fprintf(stderr, "rooftop sim: progress was not saved (%s): %s\n",
+                 engine::saveStateName(engine::prefs().saveState()), engine::prefs().saveProblem().c_str());
   // What happened, in a few lines.
   const auto& c = w.clock();
   std::printf("sim: %ld frames, %.2f s game time, time scale %g, %zu objects\n", f, c.time(), c.timeScale(),

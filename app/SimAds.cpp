@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/core/Log.h"
+#include "platform/host/LinkOpener.h"
 #include "platform/host/StandInAdBridge.h"
 #include "platform/host/StandInHost.h"
 
@@ -10,6 +11,7 @@ namespace game {
 void installSimAds() {
   engine::HostBridge::install(std::make_unique<engine::StandInHost>(engine::StandInHost::Mode::Simulator));
   engine::AdBridge::install(std::make_unique<engine::StandInAdBridge>());
+  engine::recordLinksInstead();  // the simulator never starts a browser
 }
 
 void setNextRewardedOutcome(bool watched) {

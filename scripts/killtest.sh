@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The SIGKILL test of `rooftop sim` on a real prefs file, a few hundred rounds (the test suite
 # runs a dozen). Each round: a race with its stage end, the loot with three chest taps, killed
-# at a random moment; the saved progress must read back with every key old or new.
+# shortly after the round's first write (one round in ten at any moment); the saved progress must
+# read back with every key old or new, and a game started afterwards leaves no temp file.
 #
 #   scripts/killtest.sh [ROUNDS]     (default 300; uses build/release, building it when needed)
 set -euo pipefail

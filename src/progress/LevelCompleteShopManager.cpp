@@ -9,6 +9,7 @@
 #include "platform/core/World.h"
 #include "platform/host/AdBridge.h"
 #include "prefkeys/PrefKeys.h"
+#include "progress/SaveCheck.h"
 #include "progress/SceneParts.h"
 
 namespace game {
@@ -99,8 +100,9 @@ void LevelCompleteShopManager::start() {
 void LevelCompleteShopManager::chooseBestReward() {
   const bool wantTrail = std::fmod(prefkeys::BestR.get(0.f), 2.f) != 0.f;
   // A kind is on offer only while its next number is still in its list.
-  const bool characterLeft = prefkeys::UnlockedCH.get(0) + 1 < int(players.size());
-  const bool trailLeft = prefkeys::UnlockedTr.get(0) + 1 < int(trais.size());
+  // (In 64 bits: a tampered count of 2147483647 must not wrap to "plenty left".)
+  const bool characterLeft = prefkeys::UnlockedCH.get(0) + 1LL < static_cast<long long>(players.size());
+  const bool trailLeft = prefkeys::UnlockedTr.get(0) + 1LL < static_cast<long long>(trais.size());
   skin = false;
   trail = false;
   if (wantTrail ? trailLeft : characterLeft) {
@@ -151,12 +153,12 @@ void LevelCompleteShopManager::SelectButton(int num) {
   if (num == characterNum && skin) {
     invoke("OnCH", 0.5f);
     prefkeys::BestR.set(prefkeys::BestR.get(0.f) + 1.f);
-    prefkeys::UnlockedCH.set(prefkeys::UnlockedCH.get(0) + 1);
+    prefkeys::UnlockedCH.set(addSaturated(prefkeys::UnlockedCH.get(0), 1));
     setUnlock(c->child(kChestFigure));
   } else if (num == trailNum && trail) {
     invoke("OnTrail", 0.5f);
     prefkeys::BestR.set(prefkeys::BestR.get(0.f) + 1.f);
-    prefkeys::UnlockedTr.set(prefkeys::UnlockedTr.get(0) + 1);
+    prefkeys::UnlockedTr.set(addSaturated(prefkeys::UnlockedTr.get(0), 1));
     setUnlock(c->child(kChestFigure));
   } else {
     numb = num;
@@ -165,7 +167,7 @@ void LevelCompleteShopManager::SelectButton(int num) {
     engine::Text* label = coinLabel(num);
     const std::optional<int> amount = label ? parseWholeNumber(label->text) : std::nullopt;
     if (!amount) log("chest " + std::to_string(num) + " shows no amount; it pays 0 coins");
-    prefkeys::Coins.set(prefkeys::Coins.get(0) + amount.value_or(0));
+    prefkeys::Coins.set(addSaturated(prefkeys::Coins.get(0), amount.value_or(0)));
   }
   spendKey();
 }

@@ -1,6 +1,7 @@
 #include "GameTypes.h"
 #include "platform/core/Reflection.h"
 #include "progress/LevelCompleteShopManager.h"
+#include "progress/SaveNotice.h"
 #include "progress/ShopManager.h"
 
 namespace game {
@@ -8,5 +9,6 @@ namespace game {
 void registerProgressTypes() {
   engine::registerType<LevelCompleteShopManager>("LevelCompleteShopManager");
   engine::registerType<ShopManager>("ShopManager");
+  engine::registerType<SaveNotice>("SaveNotice");
 }
 }  // namespace game

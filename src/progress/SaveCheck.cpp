@@ -27,6 +27,11 @@ void checkInt(const IntPref& k, int lo, int hi, const char* range, std::vector<s
 }
 }  // namespace
 
+int addSaturated(int a, int b) {
+  const long long sum = static_cast<long long>(a) + b;
+  return sum > INT_MAX ? INT_MAX : sum < INT_MIN ? INT_MIN : static_cast<int>(sum);
+}
+
 std::vector<std::string> checkSavedProgress() {
   namespace pk = prefkeys;
   std::vector<std::string> out;

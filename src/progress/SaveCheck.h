@@ -8,4 +8,8 @@
 namespace game {
 /// The log lines for the values that look wrong (empty for a sound save); each is also logged.
 std::vector<std::string> checkSavedProgress();
+
+/// a + b held at the ends of the int range instead of wrapping: a tampered save may hold a
+/// counter at 2147483647, and a wrapped count would read as a huge debt or lock everything.
+int addSaturated(int a, int b);
 }  // namespace game

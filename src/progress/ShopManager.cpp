@@ -62,7 +62,8 @@ void ShopManager::enableButtons(const std::vector<engine::ObjectRef>& buttons, s
         " entries; the missing ones are skipped");
   for (size_t i = 0; i < count && i < buttons.size(); ++i) {
     engine::SceneObject* b = buttons[i].get();
-    if (int(i) > unlocked) {
+    // Number 0 is always available, whatever a damaged save says.
+    if (i > 0 && static_cast<long long>(i) > unlocked) {
       setInteractable(b, false);  // a locked button keeps its look from the scene
     } else {
       setInteractable(b, true);

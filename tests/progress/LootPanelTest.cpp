@@ -445,3 +445,45 @@ TEST_F(LootPanel, ShortListsCostLogLinesNotCrashes) {
   EXPECT_TRUE(engine::Log::contains("loot panel: chest " + std::to_string(c) + " shows no amount; it pays 0 coins"));
 }
 }  // namespace
+
+namespace {
+// Tampered saves hold counters at the top of the int range: claims and coin prizes stay there
+// instead of wrapping (a wrapped unlock count would lock every shop entry, coins would turn into
+// a debt), and a kind whose count is at the top has nothing left to offer.
+TEST_F(LootPanel, TamperedCountersSaturate) {
+  constexpr int kMax = 2147483647;
+  struct Case {
+    const char* name;
+    int coins, unlockedCH, unlockedTr;
+    float bestR;
+    bool skin, trail;                            // what is offered
+    int coinsAfterAtLeast, chAfter, trAfter;     // after tapping the three chests
+  };
+  const Case cases[] = {
+      {"coins at the top", kMax, 0, 0, 0.f, true, false, kMax, 1, 0},
+      {"coins just below", kMax - 3, 0, 0, 0.f, true, false, kMax, 1, 0},
+      {"characters at the top", 0, kMax, 0, 0.f, false, true, 5, kMax, 1},
+      {"trails at the top", 0, 0, kMax, 1.f, true, false, 5, 1, kMax},
+      {"both at the top", 0, kMax, kMax, 0.f, false, false, 15, kMax, kMax},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::prefs().openInMemory();
+    pk::Coins.set(c.coins);
+    pk::UnlockedCH.set(c.unlockedCH);
+    pk::UnlockedTr.set(c.unlockedTr);
+    pk::BestR.set(c.bestR);
+    revisit();
+    EXPECT_EQ(loot->skin, c.skin);
+    EXPECT_EQ(loot->trail, c.trail);
+    loot->GetMyLoot();
+    w->frame(0.05f);
+    const int other = loot->characterNum != 0 && loot->trailNum != 0 ? 0 : loot->characterNum != 1 && loot->trailNum != 1 ? 1 : 2;
+    for (int chest : {loot->characterNum, loot->trailNum, other}) loot->SelectButton(chest);
+    advance(2.f);
+    EXPECT_GE(pk::Coins.get(0), c.coinsAfterAtLeast);
+    EXPECT_EQ(pk::UnlockedCH.get(0), c.chAfter);
+    EXPECT_EQ(pk::UnlockedTr.get(0), c.trAfter);
+  }
+}
+}  // namespace

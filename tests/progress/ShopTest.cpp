@@ -147,6 +147,23 @@ TEST_F(Shop, StartUpEnablesTheUnlockedButtonsAndShowsTheSelection) {
   }
 }
 
+TEST_F(Shop, DamagedUnlockCountsNeverLockNumberZero) {
+  // A count wrapped past the top of the int range, or a negative hand edit.
+  for (int bad : {-2147483647 - 1, -5}) {
+    SCOPED_TRACE(bad);
+    fresh();
+    pk::UnlockedCH.set(bad);
+    pk::UnlockedTr.set(bad);
+    build();
+    EXPECT_TRUE(interactable(charButtons[0]));
+    EXPECT_TRUE(interactable(trailButtons[0]));
+    for (int i = 1; i < 4; ++i) {
+      EXPECT_FALSE(interactable(charButtons[size_t(i)])) << "character " << i;
+      EXPECT_FALSE(interactable(trailButtons[size_t(i)])) << "trail " << i;
+    }
+  }
+}
+
 TEST_F(Shop, SelectChMovesThePreviewAndRedressesTheRunner) {
   pk::Selected.set(1);
   pk::Selectedbrec.set(2);

@@ -6,12 +6,16 @@
 //    are never seen half-written,
 //  - "LevelNo" never goes back.
 // Each round: a calibration run finds the frame of the stage end, an uncut run on a copy gives
-// the values after, and the killed run does the same on the real file.
+// the values after, and the killed run does the same on the real file. Most kills are aimed into
+// the round's writes: the test watches the file and kills a random short while after its first
+// replacement (the stage end), while the loot writes follow; one in ten lands anywhere. After
+// each kill a game started on the file must leave no temp file behind.
 // ROOFTOP_KILLS sets the number of rounds (scripts/killtest.sh runs a few hundred).
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -128,6 +132,42 @@ json fullScript(double end) {
   return {{"actions", a}};
 }
 
+// The file's identity: every atomic replace gives it a new inode.
+struct FileStamp {
+  ino_t ino = 0;
+  timespec mtime{};
+  bool operator==(const FileStamp& o) const {
+    return ino == o.ino && mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
+  }
+};
+
+FileStamp stampOf(const std::string& path) {
+  struct stat st {};
+  FileStamp s;
+  if (::stat(path.c_str(), &st) == 0) {
+    s.ino = st.st_ino;
+    s.mtime = st.st_mtim;
+  }
+  return s;
+}
+
+// Waits until `path` is replaced or the process ends; true when it was replaced.
+bool waitForWrite(const std::string& path, pid_t pid) {
+  const FileStamp before = stampOf(path);
+  for (;;) {
+    if (!(stampOf(path) == before)) return true;
+    if (::waitpid(pid, nullptr, WNOHANG) == pid) return false;  // reaped: the caller must not wait again
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+  }
+}
+
+std::vector<std::string> tempFiles(const fs::path& dir) {
+  std::vector<std::string> out;
+  for (auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().find(".tmp-") != std::string::npos) out.push_back(e.path().filename().string());
+  return out;
+}
+
 int killRounds() {
   const char* v = std::getenv("ROOFTOP_KILLS");
   return v ? std::max(1, std::atoi(v)) : 12;
@@ -147,7 +187,7 @@ TEST(SimKill, SavedProgressSurvivesSigkillAroundStageEndsAndLootTaps) {
 
   std::mt19937 rng(99);
   const int rounds = killRounds();
-  int landedAfterAWrite = 0, landedBeforeAnyWrite = 0, finishedBeforeKill = 0;
+  int landedAfterAWrite = 0, landedBeforeAnyWrite = 0, finishedBeforeKill = 0, roundsWithoutWrites = 0;
   for (int round = 0; round < rounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     const std::string seed = std::to_string(1 + round % 7);
@@ -185,25 +225,34 @@ TEST(SimKill, SavedProgressSurvivesSigkillAroundStageEndsAndLootTaps) {
     const Saved after = readSaved(copy);
     ASSERT_TRUE(after.ok) << after.problem;
 
-    // 3. The same on the real file, killed somewhere in the part with the stage end and the loot
-    //    (which is the last ~40% of the run's wall time), now and then anywhere.
+    // 3. The same on the real file, killed a random short while after its first write (inside
+    //    the stage end and loot writes), now and then at any moment of the run.
     std::vector<std::string> killArgs = args;
     killArgs.insert(killArgs.end(), {"--prefs", prefs});
-    const double from = std::uniform_real_distribution<double>(0, 1)(rng) < 0.2 ? 0.0 : 0.55;
-    const double at = std::uniform_real_distribution<double>(from, 1.05)(rng) * wall;
+    const bool anywhere = std::uniform_real_distribution<double>(0, 1)(rng) < 0.1;
     pid_t pid = spawnSim(killArgs, log);
     ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::duration<double>(at));
-    kill(pid, SIGKILL);
-    if (waitExit(pid) >= 0) ++finishedBeforeKill;
+    bool reaped = false;
+    if (anywhere) {
+      std::this_thread::sleep_for(std::chrono::duration<double>(std::uniform_real_distribution<double>(0, 1.05)(rng) * wall));
+    } else if (waitForWrite(prefs, pid)) {
+      std::this_thread::sleep_for(std::chrono::duration<double>(std::uniform_real_distribution<double>(0, 0.4)(rng) * wall));
+    } else {
+      reaped = true;
+    }
+    if (reaped) {
+      ++finishedBeforeKill;
+    } else {
+      kill(pid, SIGKILL);
+      if (waitExit(pid) >= 0) ++finishedBeforeKill;
+    }
 
-    // 4. What is on disk now.
+    // 4. What is on disk now: at most the one temp file of a write that the kill cut.
     const Saved now = readSaved(prefs);
     ASSERT_TRUE(now.ok) << now.problem;
     for (auto& e : fs::directory_iterator(dir / "save"))
       ASSERT_EQ(e.path().filename().string().find(".bad-"), std::string::npos) << "a damaged-file copy appeared";
-    ASSERT_LE(std::distance(fs::directory_iterator(dir / "save"), fs::directory_iterator()), 2)
-        << "temp files pile up beside the prefs file";
+    ASSERT_LE(tempFiles(dir / "save").size(), 1u) << "temp files pile up beside the prefs file";
 
     for (const std::string& k : kIntKeys) {
       const int b = before.i(k), a = after.i(k), n = now.i(k);
@@ -223,10 +272,24 @@ TEST(SimKill, SavedProgressSurvivesSigkillAroundStageEndsAndLootTaps) {
     // A claim writes "BestR" with its unlock count in one frame: the file holds both or neither.
     const int claims = (now.i("UnlockedCH") - before.i("UnlockedCH")) + (now.i("UnlockedTr") - before.i("UnlockedTr"));
     EXPECT_EQ(now.f("BestR") - before.f("BestR"), float(claims)) << "a reward claim was half written";
-    (readText(prefs) == beforeText ? landedBeforeAnyWrite : landedAfterAWrite)++;
+    if (readText(copy) == beforeText)
+      ++roundsWithoutWrites;  // a lost race saves nothing: no write to aim at
+    else
+      (readText(prefs) == beforeText ? landedBeforeAnyWrite : landedAfterAWrite)++;
+
+    // 5. A game started on the file clears what a killed one left: no temp file at all, and
+    //    beside the save only its lock file.
+    ASSERT_EQ(waitExit(spawnSim({"--prefs", prefs, "--seconds", "0", "--quiet"}, log)), 0) << readText(log);
+    EXPECT_EQ(tempFiles(dir / "save"), std::vector<std::string>{}) << "a clean start left temp files";
+    for (auto& e : fs::directory_iterator(dir / "save")) {
+      const std::string n = e.path().filename().string();
+      EXPECT_TRUE(n == "prefs.json" || n == "prefs.json.lock") << "unexpected file " << n;
+    }
     if (HasFailure()) break;
   }
-  std::printf("SimKill: %d rounds, %d kills after a write of the round, %d before any, %d runs finished first; stage %d\n",
-              rounds, landedAfterAWrite, landedBeforeAnyWrite, finishedBeforeKill, readSaved(prefs).i("LevelNo", 1));
+  std::printf("SimKill: %d rounds (%d of them lost, writing nothing), %d kills after a write of the round, %d before any, "
+              "%d runs finished first; stage %d\n",
+              rounds, roundsWithoutWrites, landedAfterAWrite, landedBeforeAnyWrite, finishedBeforeKill,
+              readSaved(prefs).i("LevelNo", 1));
   fs::remove_all(dir);
 }

@@ -72,13 +72,52 @@ bool plainJavaName(const std::string& s) {
   return !(s[0] >= '0' && s[0] <= '9');
 }
 
-JNIEnv* envFor(JavaVM* vm) {
-  if (!vm) throw HostError("no Java VM");
-  JNIEnv* env = nullptr;
-  jint rc = vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
-  if (rc == JNI_EDETACHED) rc = vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr);
-  if (rc != JNI_OK || !env) throw HostError("cannot attach this thread to the Java VM");
-  return env;
+/// The calling thread's JNI environment. A thread that is not attached to the VM is attached for
+/// the one call and detached again when the call ends (a thread that exits while attached would
+/// keep the VM from shutting down).
+class ThreadEnv {
+ public:
+  explicit ThreadEnv(JavaVM* vm) : vm_(vm) {
+    if (!vm) throw HostError("no Java VM");
+    jint rc = vm->GetEnv(reinterpret_cast<void**>(&env_), JNI_VERSION_1_6);
+    if (rc == JNI_EDETACHED) {
+      rc = vm->AttachCurrentThread(reinterpret_cast<void**>(&env_), nullptr);
+      attached_ = rc == JNI_OK;
+    }
+    if (rc != JNI_OK || !env_) throw HostError("cannot attach this thread to the Java VM");
+  }
+  ~ThreadEnv() {
+    if (attached_) vm_->DetachCurrentThread();
+  }
+  ThreadEnv(const ThreadEnv&) = delete;
+  ThreadEnv& operator=(const ThreadEnv&) = delete;
+  JNIEnv* get() const { return env_; }
+
+ private:
+  JavaVM* vm_;
+  JNIEnv* env_ = nullptr;
+  bool attached_ = false;
+};
+
+/// True when the method is declared public (asked through java.lang.reflect: GetMethodID finds
+/// private, protected and package methods as well).
+bool isPublic(JNIEnv* env, jclass cls, jmethodID mid, const std::string& what) {
+  LocalRef reflected(env, env->ToReflectedMethod(cls, mid, JNI_FALSE));
+  if (!reflected.get()) fail(env, "cannot inspect " + what);
+  LocalRef methodClass(env, env->FindClass("java/lang/reflect/Method"));
+  if (!methodClass.get()) fail(env, "cannot inspect " + what);
+  jmethodID getModifiers = env->GetMethodID(static_cast<jclass>(methodClass.get()), "getModifiers", "()I");
+  if (!getModifiers) fail(env, "cannot inspect " + what);
+  const jint modifiers = env->CallIntMethod(reflected.get(), getModifiers);
+  if (env->ExceptionCheck()) fail(env, "cannot inspect " + what);
+  LocalRef modifierClass(env, env->FindClass("java/lang/reflect/Modifier"));
+  if (!modifierClass.get()) fail(env, "cannot inspect " + what);
+  auto mc = static_cast<jclass>(modifierClass.get());
+  jmethodID isPublicFn = env->GetStaticMethodID(mc, "isPublic", "(I)Z");
+  if (!isPublicFn) fail(env, "cannot inspect " + what);
+  const jboolean pub = env->CallStaticBooleanMethod(mc, isPublicFn, modifiers);
+  if (env->ExceptionCheck()) fail(env, "cannot inspect " + what);
+  return pub == JNI_TRUE;
 }
 }  // namespace
 
@@ -151,8 +190,11 @@ std::string JniHostBridge::signatureFor(const std::vector<HostArg>& args) {
 
 void JniHostBridge::callActivityMethod(const std::string& method, const std::vector<HostArg>& args) {
   if (!plainJavaName(method)) throw HostError("'" + method + "' is not a Java method name");
-  JNIEnv* env = envFor(vm_);
-  if (env->ExceptionCheck()) fail(env, "a Java exception was pending before the host call");
+  ThreadEnv threadEnv(vm_);  // declared first: detaches (if it attached) after every LocalRef is gone
+  JNIEnv* env = threadEnv.get();
+  // Another piece of code left an exception pending: no JNI call may be made over it. It is
+  // reported (and cleared) and the host method is not called.
+  if (env->ExceptionCheck()) fail(env, "a Java exception was pending before the host call; " + method + " not called");
 
   // 1. The player class.
   LocalRef playerClass(env, env->FindClass(config_.playerClass.c_str()));
@@ -174,6 +216,8 @@ void JniHostBridge::callActivityMethod(const std::string& method, const std::vec
   const std::string sig = signatureFor(args);
   jmethodID mid = env->GetMethodID(static_cast<jclass>(activityClass.get()), method.c_str(), sig.c_str());
   if (!mid) fail(env, "host activity has no method " + method + sig);
+  if (!isPublic(env, static_cast<jclass>(activityClass.get()), mid, method + sig))
+    throw HostError("host activity's method " + method + sig + " is not public");
 
   std::vector<LocalRef> strings;
   strings.reserve(args.size());

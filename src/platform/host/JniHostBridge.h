@@ -1,6 +1,7 @@
 #pragma once
 // The host bridge over JNI: each call finds the engine's Java player class, reads its static
-// field holding the current activity, and calls the named public method of that activity.
+// field holding the current activity, and calls the named public method of that activity
+// (a private, protected or package method is refused).
 // Nothing is cached between calls; every local reference is released on every path, and a Java
 // exception never stays pending (it becomes a HostError).
 #include <string>
@@ -22,7 +23,8 @@ struct JniHostConfig {
 
 class JniHostBridge : public HostBridge {
  public:
-  /// `vm` must outlive the bridge. Calls come from the main thread (attached if it is not yet).
+  /// `vm` must outlive the bridge. Calls come from the main thread; a thread not attached to the
+  /// VM is attached for the call and detached after it.
   JniHostBridge(JavaVM_* vm, JniHostConfig config);
   /// Calls `method` on the current activity; the Java signature follows the arguments:
   /// int -> I, float -> F, bool -> Z, string -> java.lang.String, returning void.

@@ -30,7 +30,9 @@ bool launchProgram(const std::vector<std::string>& argv) {
   pid_t pid = 0;
   int rc = posix_spawnp(&pid, cargv[0], nullptr, nullptr, cargv.data(), environ);
   if (rc != 0) {
-    Log::write("link opener: cannot start " + argv[0] + ": " + std::strerror(rc));
+    const std::string what = rc == ENOENT ? "there is no " + argv[0] + " on this system"
+                                          : "cannot start " + argv[0] + ": " + std::strerror(rc);
+    Log::write("link opener: " + what + "; the link is not opened");
     return false;
   }
   // Reap the opener when it exits so it leaves no zombie; the game does not wait for it.
@@ -107,4 +109,22 @@ bool openLink(const std::string& url) {
 }
 
 void setLinkLauncher(LinkLauncher l) { launcher() = l ? std::move(l) : LinkLauncher(launchProgram); }
+
+namespace {
+std::vector<std::string>& recorded() {
+  static std::vector<std::string> r;
+  return r;
+}
+}  // namespace
+
+void recordLinksInstead() {
+  recorded().clear();
+  setLinkLauncher([](const std::vector<std::string>& argv) {
+    recorded().push_back(argv.back());
+    Log::write("[host] link open requested (stand-in, not opened): " + printable(argv.back()));
+    return true;
+  });
+}
+
+const std::vector<std::string>& recordedLinks() { return recorded(); }
 }  // namespace engine

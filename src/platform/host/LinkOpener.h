@@ -26,4 +26,9 @@ using LinkLauncher = std::function<bool(const std::vector<std::string>& argv)>;
 void setLinkLauncher(LinkLauncher launcher);
 /// The default launcher: posix_spawnp of argv (no shell), reaped in the background.
 bool launchProgram(const std::vector<std::string>& argv);
+
+/// Headless runs: an allowed link is recorded (with a log line) instead of opened.
+void recordLinksInstead();
+/// The links recorded since recordLinksInstead(), oldest first.
+const std::vector<std::string>& recordedLinks();
 }  // namespace engine

@@ -3,11 +3,13 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefsFile.h"
+#include "platform/prefs/SaveLock.h"
 
 // Type rule: a key has the type of its last write. Reading it as the other type gives the
 // caller's default; writing it as the other type replaces the value (with a log line, since the
@@ -28,20 +30,31 @@ std::string joinProblems(const std::vector<std::string>& problems) {
 }
 }  // namespace
 
+const char* saveStateName(SaveState s) {
+  switch (s) {
+    case SaveState::Saved: return "saved";
+    case SaveState::Retrying: return "retrying";
+    case SaveState::InUseElsewhere: return "in use elsewhere";
+    case SaveState::Off: return "off";
+  }
+  return "?";
+}
+
 Prefs& Prefs::instance() {
   static Prefs p;
   return p;
 }
 
 std::string Prefs::defaultPath() {
-  // Relative XDG paths are invalid and ignored, as the XDG base directory rules say.
+  // Relative paths are ignored (the XDG base directory rules say so for XDG_DATA_HOME): a save
+  // that lands in whatever folder the game was started from is lost to the player.
   const char* xdg = std::getenv("XDG_DATA_HOME");
   if (xdg && xdg[0] == '/') return std::string(xdg) + "/rooftop/prefs.json";
   const char* home = std::getenv("HOME");
-  std::string h = home && home[0] ? home : "";
+  std::string h = home && home[0] == '/' ? home : "";
   if (h.empty())
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) h = pw->pw_dir;
-  if (h.empty()) return "rooftop/prefs.json";
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') h = pw->pw_dir;
+  if (h.empty()) return "";
   return h + "/.local/share/rooftop/prefs.json";
 }
 
@@ -53,36 +66,70 @@ void Prefs::reset() {
   dirty_ = false;
   inMemory_ = true;
   writable_ = false;
-  saveFailing_ = false;
+  state_ = SaveState::Saved;
+  problem_.clear();
+  baseline_.clear();
+  baselineMissing_ = true;
+  lock_.reset();
+  retryWait_ = 0;
+  retryBackoff_ = 0;
 }
 
 void Prefs::openInMemory() { reset(); }
 
+void Prefs::turnOff(SaveState why, const std::string& problem) {
+  writable_ = false;
+  state_ = why;
+  problem_ = problem;
+}
+
 void Prefs::open(const std::string& path) {
   reset();
+  if (path.empty()) {
+    turnOff(SaveState::Off, "no home folder to save in (HOME is not set and there is no passwd entry)");
+    Log::write("prefs: " + problem_ + "; progress this session stays in memory only");
+    return;
+  }
   path_ = path;
   inMemory_ = false;
   writable_ = true;
-  prefsfile::removeStaleTemps(path);
+  std::string lockErr;
+  const SaveLock::Result locked = SaveLock::acquire(path, lock_, lockErr);
+  // Temp files may be another running game's write in progress: only the lock holder clears them.
+  if (locked == SaveLock::Result::Held) prefsfile::removeStaleTemps(path);
+  // Without the lock for another reason (a read-only folder) the first flush tries again.
 
   std::string text, err;
   bool missing = false;
   if (!prefsfile::readFile(path, text, missing, err)) {
-    if (missing) return;  // a fresh install
-    writable_ = false;
-    Log::write("prefs: " + err + "; using defaults, and changes this session stay in memory only");
-    return;
+    if (!missing) {
+      turnOff(SaveState::Off, err);
+      Log::write("prefs: " + err + "; using defaults, and changes this session stay in memory only");
+      return;
+    }
+  } else {
+    baseline_ = text;
+    baselineMissing_ = false;
   }
+  if (locked == SaveLock::Result::TakenElsewhere) {
+    turnOff(SaveState::InUseElsewhere, path + " is in use by another running game");
+    Log::write("prefs: " + problem_ + "; this session runs without saving");
+  }
+  if (missing) return;  // a fresh install
   prefsfile::ReadResult read = prefsfile::parse(text);
   for (const auto& [k, e] : read.values) values_[k] = Value{e.isFloat, e.i, e.f};
   if (read.problems.empty()) return;
 
   std::string kept = "kept " + std::to_string(values_.size()) + (values_.size() == 1 ? " key" : " keys");
   std::string line = "prefs: " + path + " is damaged: " + joinProblems(read.problems) + "; " + kept;
+  if (state_ == SaveState::InUseElsewhere) {
+    Log::write(line + "; the game that holds it repairs it");
+    return;
+  }
   std::string bad = prefsfile::keepBadCopy(path, text, err);
   if (bad.empty()) {
     // Without a copy the file must not be replaced: its unreadable part would be lost.
-    writable_ = false;
+    turnOff(SaveState::Off, path + " is damaged and no copy of it could be kept (" + err + ")");
     Log::write(line + "; could not keep a copy (" + err +
                "), so the file is left as it is and changes this session stay in memory only");
     return;
@@ -127,6 +174,28 @@ void Prefs::setFloat(const std::string& key, float v) {
 
 bool Prefs::hasKey(const std::string& key) const { return values_.count(key) != 0; }
 
+bool Prefs::takeLockLate(std::string& err) {
+  const SaveLock::Result r = SaveLock::acquire(path_, lock_, err);
+  if (r == SaveLock::Result::Failed) return false;
+  if (r == SaveLock::Result::Held) {
+    // Unlocked until now: if the file changed since this session read it, another game saved
+    // there meanwhile, and writing would undo its progress.
+    std::string text, readErr;
+    bool missing = false;
+    const bool read = prefsfile::readFile(path_, text, missing, readErr);
+    if (read ? !baselineMissing_ && text == baseline_ : missing && baselineMissing_) {
+      prefsfile::removeStaleTemps(path_);
+      return true;
+    }
+    lock_.reset();
+    turnOff(SaveState::InUseElsewhere, path_ + " was changed by another game while this one could not lock it");
+  } else {
+    turnOff(SaveState::InUseElsewhere, path_ + " is in use by another running game");
+  }
+  Log::write("prefs: " + problem_ + "; this session runs without saving");
+  return false;
+}
+
 void Prefs::flush() {
   if (!dirty_) return;
   if (inMemory_) {
@@ -134,18 +203,41 @@ void Prefs::flush() {
     return;
   }
   if (!writable_) return;
-  prefsfile::Entries entries;
-  for (const auto& [k, v] : values_) entries[k] = prefsfile::Entry{v.isFloat, v.i, v.f};
   std::string err;
-  if (!prefsfile::writeAtomically(path_, prefsfile::serialize(entries), err)) {
-    if (!saveFailing_) Log::write("prefs: cannot save " + path_ + " (" + err + "); retrying every frame");
-    saveFailing_ = true;
+  bool ok = lock_ || takeLockLate(err);
+  if (!writable_) return;  // another game holds the save
+  std::string text;
+  if (ok) {
+    prefsfile::Entries entries;
+    for (const auto& [k, v] : values_) entries[k] = prefsfile::Entry{v.isFloat, v.i, v.f};
+    text = prefsfile::serialize(entries);
+    ok = prefsfile::writeAtomically(path_, text, err);
+  }
+  if (!ok) {
+    if (state_ != SaveState::Retrying)
+      Log::write("prefs: cannot save " + path_ + " (" + err + "); retrying, and the player is told");
+    state_ = SaveState::Retrying;
+    problem_ = "cannot save " + path_ + " (" + err + ")";
+    retryBackoff_ = retryBackoff_ ? std::min(retryBackoff_ * 2, kMaxRetryFrames) : 1;
+    retryWait_ = retryBackoff_;
     return;
   }
-  if (saveFailing_) Log::write("prefs: saved " + path_ + " again");
-  saveFailing_ = false;
+  if (state_ == SaveState::Retrying) Log::write("prefs: saved " + path_ + " again");
+  state_ = SaveState::Saved;
+  problem_.clear();
+  retryWait_ = retryBackoff_ = 0;
+  baseline_ = std::move(text);
+  baselineMissing_ = false;
   dirty_ = false;
   if (afterWrite_) afterWrite_();
+}
+
+void Prefs::endOfFrame() {
+  if (dirty_ && retryWait_ > 0) {
+    --retryWait_;
+    return;
+  }
+  flush();
 }
 
 nlohmann::json Prefs::dump() const {

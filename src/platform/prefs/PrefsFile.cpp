@@ -210,9 +210,12 @@ class Reader : public json::json_sax_t {
   void commitPending() {
     if (!pending_) return;
     auto& [k, e] = *pending_;
+    // A key listed twice keeps its first value, whatever the types: one rule, said in the log.
     auto it = out_.values.find(k);
     if (it != out_.values.end() && it->second.isFloat != e.isFloat)
       drop(k, "listed as both int and float; kept the first");
+    else if (it != out_.values.end())
+      drop(k, "listed twice; kept the first");
     else
       out_.values[k] = e;
     pending_.reset();
@@ -277,13 +280,21 @@ bool ensureDir(const std::string& dir, std::string& err) {
 }  // namespace
 
 ReadResult parse(const std::string& text) {
-  std::string work = text;
+  // The JSON reader stops at a NUL as if the text ended there: everything from the first NUL on
+  // is unreadable, which is damage like any other junk after the document.
+  const size_t nul = text.find('\0');
+  std::string work = text.substr(0, nul);
+  auto withNul = [&](ReadResult r) {
+    if (nul != std::string::npos)
+      r.problems.push_back("a NUL byte at offset " + std::to_string(nul) + "; the rest is unreadable");
+    return r;
+  };
   // Each round replaces one number too large for a double; bounded by the file's size.
   for (size_t round = 0; round <= work.size(); ++round) {
     ReadResult out;
     Reader reader(work, out);
     json::sax_parse(work, &reader);
-    if (!reader.overflow) return out;
+    if (!reader.overflow) return withNul(std::move(out));
     work.replace(reader.overflow->first, reader.overflow->second, json(kOverflowMark).dump());
   }
   return {};
@@ -349,14 +360,30 @@ bool readFile(const std::string& path, std::string& text, bool& missing, std::st
 bool writeAtomically(const std::string& path, const std::string& text, std::string& err) {
   std::string dir = dirOf(path);
   if (!ensureDir(dir, err)) return false;
+  // The file that is there keeps its permissions; one that may not be written is left alone
+  // (replacing it through the directory would still work, but undo the owner's choice).
+  mode_t mode = 0600;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if ((st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0) {
+      err = path + " is read-only";
+      return false;
+    }
+    mode = st.st_mode & 0777;
+  }
   std::string tmp = path + ".tmp-XXXXXX";
   int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) {
     err = errnoText("cannot create a temp file for", path);
     return false;
   }
-  bool ok = writeAll(fd, text);
-  if (!ok) err = errnoText("cannot write", tmp);
+  bool ok = ::fchmod(fd, mode) == 0;
+  if (!ok) {
+    err = errnoText("cannot set the permissions of", tmp);
+  } else if (!writeAll(fd, text)) {
+    ok = false;
+    err = errnoText("cannot write", tmp);
+  }
   if (ok && ::fsync(fd) != 0) {
     ok = false;
     err = errnoText("cannot sync", tmp);

@@ -9,7 +9,8 @@
 //     "floats": { "BestR": 1.0 }
 //   }
 // The section decides the type: an int key holds a JSON integer in 32-bit range, a float key any
-// JSON number within 32-bit float range.
+// JSON number within 32-bit float range. A key listed twice (in one section or both) keeps its
+// first value; the second is reported as a problem.
 #include <map>
 #include <string>
 #include <vector>
@@ -29,7 +30,8 @@ struct ReadResult {
   std::vector<std::string> problems;
 };
 
-/// Reads the text of a prefs file. Never throws; keeps every key that reads back sound.
+/// Reads the text of a prefs file. Never throws; keeps every key that reads back sound. A NUL
+/// byte ends the readable text (and is a problem).
 ReadResult parse(const std::string& text);
 
 /// The file text for `values` (ends with a newline).
@@ -43,7 +45,8 @@ double shortestDouble(float f);
 bool readFile(const std::string& path, std::string& text, bool& missing, std::string& err);
 
 /// Replaces `path` with `text` durably: temp file in the same directory, fsync, rename over,
-/// fsync of the directory. Creates the directory when needed.
+/// fsync of the directory. Creates the directory when needed. The new file keeps the old one's
+/// permissions (a new file is 0600); a file without write permission is refused, not replaced.
 bool writeAtomically(const std::string& path, const std::string& text, std::string& err);
 
 /// Writes `text` to a new file beside `path` named "<path>.bad-<UTC time>" (with "-2", "-3"...

@@ -7,6 +7,7 @@
 
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/host/JavaVm.h"
 #include "platform/host/JniHostBridge.h"
@@ -114,6 +115,61 @@ TEST_F(JniHost, FailuresBecomeHostErrorsWithNothingPending) {
     }
     EXPECT_FALSE(env()->ExceptionCheck()) << c.what;
   }
+}
+
+TEST_F(JniHost, OnlyPublicMethodsAreReached) {
+  for (const char* m : {"hiddenPrivate", "hiddenProtected", "hiddenPackage"}) {
+    try {
+      bridge.callActivityMethod(m, {});
+      ADD_FAILURE() << m << ": no error";
+    } catch (const HostError& e) {
+      EXPECT_NE(std::string(e.what()).find("is not public"), std::string::npos) << m << ": " << e.what();
+    }
+    EXPECT_FALSE(env()->ExceptionCheck()) << m;
+  }
+  EXPECT_EQ(staticInt(env(), "HostActivity", "hiddenCalls"), 0);
+}
+
+TEST_F(JniHost, PendingExceptionIsReportedAndTheMethodNotCalled) {
+  const int before = staticInt(env(), "HostActivity", "chapingCalls");
+  jclass ise = env()->FindClass("java/lang/IllegalStateException");
+  ASSERT_EQ(env()->ThrowNew(ise, "left over by other code"), 0);
+  env()->DeleteLocalRef(ise);
+  try {
+    bridge.callActivityMethod("chaping", {});
+    ADD_FAILURE() << "no error with an exception pending";
+  } catch (const HostError& e) {
+    const std::string what = e.what();
+    EXPECT_NE(what.find("pending before the host call"), std::string::npos) << what;
+    EXPECT_NE(what.find("left over by other code"), std::string::npos) << what;
+  }
+  EXPECT_FALSE(env()->ExceptionCheck());
+  EXPECT_EQ(staticInt(env(), "HostActivity", "chapingCalls"), before);
+  bridge.callActivityMethod("chaping", {});  // and the next call works
+  EXPECT_EQ(staticInt(env(), "HostActivity", "chapingCalls"), before + 1);
+}
+
+TEST_F(JniHost, ThreadNotAttachedIsAttachedForTheCallAndDetachedAfter) {
+  const int before = staticInt(env(), "HostActivity", "chapingCalls");
+  JavaVM* vm = Vm::get().vm();
+  jint envBefore = 0, envAfter = 0;
+  std::string error;
+  std::thread t([&] {
+    JNIEnv* e = nullptr;
+    envBefore = vm->GetEnv(reinterpret_cast<void**>(&e), JNI_VERSION_1_6);
+    try {
+      bridge.callActivityMethod("chaping", {});
+      EXPECT_THROW(bridge.callActivityMethod("boom", {}), HostError);
+    } catch (const std::exception& ex) {
+      error = ex.what();
+    }
+    envAfter = vm->GetEnv(reinterpret_cast<void**>(&e), JNI_VERSION_1_6);
+  });
+  t.join();
+  EXPECT_EQ(envBefore, JNI_EDETACHED);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(envAfter, JNI_EDETACHED) << "the bridge left the thread attached";
+  EXPECT_EQ(staticInt(env(), "HostActivity", "chapingCalls"), before + 1);
 }
 
 TEST_F(JniHost, MissingHostFails) {

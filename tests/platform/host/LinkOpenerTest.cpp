@@ -74,3 +74,21 @@ TEST(LinkOpener, DefaultLauncherTakesArgvWithoutAShell) {
   EXPECT_FALSE(launchProgram({}));
 }
 }  // namespace
+
+namespace {
+TEST(LinkOpener, MissingOpenerIsLoggedPlainly) {
+  engine::Log::clear();
+  EXPECT_FALSE(engine::launchProgram({"rooftop-no-such-opener", "https://example.com/"}));
+  EXPECT_TRUE(engine::Log::contains("link opener: there is no rooftop-no-such-opener on this system; the link is not opened"));
+}
+
+TEST(LinkOpener, RecordingStandInOpensNothing) {
+  engine::Log::clear();
+  engine::recordLinksInstead();
+  EXPECT_TRUE(engine::openLink("market://details?id=x"));
+  EXPECT_FALSE(engine::openLink("file:///etc/passwd"));  // still refused first
+  EXPECT_EQ(engine::recordedLinks(), std::vector<std::string>{"market://details?id=x"});
+  EXPECT_TRUE(engine::Log::contains("[host] link open requested (stand-in, not opened): market://details?id=x"));
+  engine::setLinkLauncher({});
+}
+}  // namespace

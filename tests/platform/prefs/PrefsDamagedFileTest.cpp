@@ -60,6 +60,14 @@ const std::vector<Case>& cases() {
       {"TrailingGarbage", R"({"version":1,"ints":{"Coins":5}} junk)", R"({"Coins":5})", {"invalid JSON"}},
       {"SameKeyInBothSections", R"({"version":1,"ints":{"BestR":1},"floats":{"BestR":2.0,"F":1.5}})",
        R"({"BestR":1,"F":1.5})", {"dropped \"BestR\" (listed as both int and float"}},
+      // A key twice: the first value stays (the same rule as for a key in both sections).
+      {"DuplicateKey", R"({"version":1,"ints":{"Coins":5,"LevelNo":3,"Coins":9000}})", R"({"Coins":5,"LevelNo":3})",
+       {"dropped \"Coins\" (listed twice; kept the first)"}},
+      // The JSON reader takes a NUL for the end of the text: what follows must count as damage.
+      {"NulThenJunk", std::string(R"({"version":1,"ints":{"Coins":5}})") + '\0' + "junk", R"({"Coins":5})",
+       {"a NUL byte at offset 32; the rest is unreadable"}},
+      {"NulInsideANumber", std::string(R"({"version":1,"ints":{"Coins":5,"LevelNo":7)") + '\0' + "0}}",
+       R"({"Coins":5})", {"a NUL byte at offset", "dropped \"LevelNo\" (cut off"}},
       {"FlatHandEdit", R"({"LevelNo":3,"ints":{"Coins":1},"floats":7,"version":"one"})", R"({"Coins":1})",
        {"ignored entry \"LevelNo\"", "\"floats\" is not an object", "unknown version \"one\""}},
   };

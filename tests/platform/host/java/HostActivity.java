@@ -10,6 +10,21 @@ public class HostActivity extends Activity {
         chapingCalls++;
     }
 
+    // Not public: the bridge must never reach these.
+    public static int hiddenCalls = 0;
+
+    private void hiddenPrivate() {
+        hiddenCalls++;
+    }
+
+    protected void hiddenProtected() {
+        hiddenCalls++;
+    }
+
+    void hiddenPackage() {
+        hiddenCalls++;
+    }
+
     public void boom() {
         throw new IllegalStateException("host failed on purpose");
     }
