@@ -1,6 +1,8 @@
 #include "GameApp.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 #include <filesystem>
 
 #include "GameTypes.h"
@@ -8,10 +10,12 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/SceneLoader.h"
+#include "platform/gfx/Presentation.h"
 #include "platform/host/AdBridge.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/Widgets.h"
+#include "presentation/Presentation.h"
 #include "progress/SaveCheck.h"
 #include "progress/SaveNotice.h"
 
@@ -37,6 +41,7 @@ GameApp::GameApp(const GameOptions& o) : opts_(o) {
 
   world_ = std::make_unique<engine::World>();
   registerAllTypes();
+  registerPresentation();
   world_->addSystem(std::make_unique<engine::PhysicsWorld>());
   engine::installAdDelivery(*world_);
   const std::string scene0 =
@@ -67,14 +72,15 @@ bool GameApp::loadScene(int index) {
 }
 
 void applyHeldControls(engine::World& w) {
-  using engine::Input;
-  using engine::Key;
-  auto press = [&](const char* name) {
-    if (engine::SceneObject* o = w.find(name))
+  std::vector<const std::string*> pressed;  // each control once a frame, however many keys hold it
+  for (const engine::KeyBinding& k : engine::presentation().bindings()) {
+    if (k.action != engine::KeyBinding::Action::Hold || !engine::Input::held(k.key)) continue;
+    if (std::find_if(pressed.begin(), pressed.end(), [&](const std::string* c) { return *c == k.control; }) != pressed.end())
+      continue;
+    pressed.push_back(&k.control);
+    if (engine::SceneObject* o = w.find(k.control))
       if (auto* b = o->get<engine::Button>()) b->click();
-  };
-  if (Input::held(Key::Left) || Input::held(Key::A)) press("LeftButton");
-  if (Input::held(Key::Right) || Input::held(Key::D)) press("RightButton");
+  }
 }
 
 void GameApp::frame(float dt) { world_->frame(dt); }

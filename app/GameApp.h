@@ -33,8 +33,8 @@ class GameApp {
   std::unique_ptr<engine::World> world_;
 };
 
-/// Presses the scene's sideways controls while their keys are held (arrows, A/D): the buttons
-/// named "LeftButton" and "RightButton", each frame, as a finger on them would.
+/// Presses the controls of the held keys' Hold bindings (src/presentation/Controls.cpp), each
+/// control once a frame, as a finger on it would.
 void applyHeldControls(engine::World& w);
 
 /// The content folder: $ROOFTOP_CONTENT, else next to the executable's source tree.

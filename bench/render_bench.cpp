@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "GameTypes.h"
+#include "presentation/Presentation.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/World.h"
@@ -33,6 +34,7 @@ std::unique_ptr<World> makeWorld() {
   prefs().setInt("LevelNo", 10);  // a stage with every AI runner group on the course
   auto w = std::make_unique<World>();
   game::registerAllTypes();
+  game::registerPresentation();
   w->addSystem(std::make_unique<PhysicsWorld>());
   w->setBuildScenes({sceneFile()});
   w->loadSceneNow(0);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "GameTypes.h"
+#include "presentation/Presentation.h"
 #include "host/CallAndroidUtil.h"
 #include "host/GG.h"
 #include "platform/core/Log.h"
@@ -28,6 +29,7 @@ class HostGame : public ::testing::Test {
  protected:
   void SetUp() override {
     game::registerAllTypes();
+    game::registerPresentation();
     engine::Log::setEcho(false);
     engine::Log::clear();
     CallAndroidUtil::SetInstance(nullptr);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "GameTypes.h"
+#include "presentation/Presentation.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/SceneLoader.h"
@@ -66,6 +67,7 @@ class GameHarness {
     engine::AdBridge::install(std::make_unique<engine::StandInAdBridge>());
     world_ = std::make_unique<engine::World>();
     game::registerAllTypes();
+    game::registerPresentation();
     world_->addSystem(std::make_unique<engine::PhysicsWorld>());
     engine::installAdDelivery(*world_);
     world_->setBuildScenes({sceneFile.empty() ? std::string(ROOFTOP_CONTENT_DIR) + "/scenes/race.json" : sceneFile});

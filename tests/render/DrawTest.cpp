@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "GameTypes.h"
+#include "presentation/Presentation.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/World.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -24,6 +25,7 @@ TEST(Draw, RaceSceneShowsSkyRoofsRunnersAndUi) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   World world;
   game::registerAllTypes();
+  game::registerPresentation();
   world.addSystem(std::make_unique<PhysicsWorld>());
   SceneLoader(world).loadSceneFile(std::string(ROOFTOP_TEST_DIR) + "/scenes/dev_race.json");
 

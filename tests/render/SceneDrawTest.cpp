@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "GameTypes.h"
+#include "presentation/Presentation.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/World.h"
 #include "platform/fx/ParticleEffect.h"
 #include "platform/gfx/Visuals.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/gfx/Presentation.h"
 #include "platform/render/HumanoidPose.h"
 #include "platform/render/Particles.h"
 #include "platform/render/SceneGather.h"
@@ -19,36 +21,44 @@ struct SceneFixture : ::testing::Test {
   World world;
   SceneFixture() {
     game::registerAllTypes();
+    game::registerPresentation();
     world.addSystem(std::make_unique<PhysicsWorld>());
   }
   void load(const std::string& text) { SceneLoader(world).loadSceneJson(text, "test.json"); }
 };
 
 TEST(HumanoidPose, BoneNamesAndPoseChoice) {
-  EXPECT_EQ(boneFromName("mixamorig:LeftHand"), Bone::LeftHand);
-  EXPECT_EQ(boneFromName("mixamorig:Hips"), Bone::Hips);
-  EXPECT_EQ(boneFromName("mixamorig:Left"), Bone::None);
-  EXPECT_EQ(boneFromName("LeftHand"), Bone::None);
-  EXPECT_EQ(boneFromName("mixamorig:LeftHand 1"), Bone::None);
+  const std::string rig = "mixamorig:";
+  EXPECT_EQ(boneFromName("mixamorig:LeftHand", rig), Bone::LeftHand);
+  EXPECT_EQ(boneFromName("mixamorig:Hips", rig), Bone::Hips);
+  EXPECT_EQ(boneFromName("mixamorig:Left", rig), Bone::None);
+  EXPECT_EQ(boneFromName("LeftHand", rig), Bone::None);
+  EXPECT_EQ(boneFromName("mixamorig:LeftHand 1", rig), Bone::None);
+  EXPECT_EQ(boneFromName("LeftHand", ""), Bone::LeftHand) << "a rig without a prefix";
+  EXPECT_EQ(boneFromName("mixamorig:", rig), Bone::None);
 
   World w;
   game::registerAllTypes();
+  game::registerPresentation();
   Animator& a = w.createObject("Model").add<Animator>();
+  a.controller = "runner";
+  ASSERT_NE(presentation().posesOf(a), nullptr) << "the game registers the runner's rig";
+  const PoseSet& set = *presentation().posesOf(a);
   a.defaultState = "Run";
   a.reset();
-  EXPECT_EQ(poseKindFor(a), PoseKind::Run);
+  EXPECT_EQ(poseKindFor(a, set), PoseKind::Run);
   // A state name the pose set does not know falls back to the parameters.
   a.defaultState = "Custom";
   a.reset();
-  EXPECT_EQ(poseKindFor(a), PoseKind::Idle);
+  EXPECT_EQ(poseKindFor(a, set), PoseKind::Idle);
   a.setFloat("Move", 2);
-  EXPECT_EQ(poseKindFor(a), PoseKind::Run);
+  EXPECT_EQ(poseKindFor(a, set), PoseKind::Run);
   a.setBool("On Air", true);
-  EXPECT_EQ(poseKindFor(a), PoseKind::Air);
+  EXPECT_EQ(poseKindFor(a, set), PoseKind::Air);
   a.setBool("Wall Run R", true);
-  EXPECT_EQ(poseKindFor(a), PoseKind::WallRunR);
+  EXPECT_EQ(poseKindFor(a, set), PoseKind::WallRunRight);
   a.setBool("Climb", true);
-  EXPECT_EQ(poseKindFor(a), PoseKind::Climb);
+  EXPECT_EQ(poseKindFor(a, set), PoseKind::Climb);
 }
 
 TEST(HumanoidPose, RunCycleSwingsTheLegsInTurn) {
@@ -70,6 +80,7 @@ TEST(HumanoidPose, RunCycleSwingsTheLegsInTurn) {
 TEST(Particles, BurstPerPlayLoopsOnlyWhileTheClockRuns) {
   World w;
   game::registerAllTypes();
+  game::registerPresentation();
   ParticleEffect& burst = w.createObject("Win").add<ParticleEffect>();
   burst.kind = "confetti";
   burst.count = 30;
@@ -162,6 +173,7 @@ TEST_F(SceneFixture, GatherDrawsShapesCollidersAndPosesWithoutTouchingTheScene) 
 TEST(ColliderLook, CourseVocabularyPicksTheLook) {
   World w;
   game::registerAllTypes();
+  game::registerPresentation();
   struct Case {
     const char* name;
     int layer;
@@ -175,8 +187,7 @@ TEST(ColliderLook, CourseVocabularyPicksTheLook) {
     SceneObject& o = w.createObject(c.name);
     o.setLayer(c.layer);
     Vec4 col;
-    Pattern p;
-    colliderLook(o, col, p);
+    const Pattern p = colliderLook(o, col).pattern;
     EXPECT_EQ(p, c.pattern) << c.name;
     EXPECT_EQ(col.w < 1, c.seeThrough) << c.name;
   }

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include "GameTypes.h"
+#include "presentation/Presentation.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/World.h"
 #include "platform/fx/ParticleEffect.h"
@@ -42,6 +43,7 @@ struct UiFixture : ::testing::Test {
   ImGuiContext* ctx = nullptr;
   UiFixture() {
     game::registerAllTypes();
+    game::registerPresentation();
     SceneLoader(world).loadSceneJson(kUi, "ui.json");
     world.frame(0.016f);
     ctx = ImGui::CreateContext();

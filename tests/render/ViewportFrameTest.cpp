@@ -7,6 +7,7 @@
 #include <string>
 
 #include "GameTypes.h"
+#include "presentation/Presentation.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/World.h"
 #include "platform/render/SceneRenderer.h"
@@ -23,6 +24,7 @@ TEST(ViewportFrame, CameraPixelsMatchAFrameAnchoredAtTheViewportCentre) {
                             R"(, 0], "size": [)" + std::to_string(vp.z * 1280) + ", " + std::to_string(vp.z * 720) +
                             R"(, 0]}, {"type": "Image"}]}]}]})";
   game::registerAllTypes();
+  game::registerPresentation();
   World world;
   SceneLoader(world).loadSceneJson(scene, "frame.json");
   world.frame(0.016f);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "GameTypes.h"
+#include "presentation/Presentation.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -73,6 +74,7 @@ class TestWorld {
  public:
   explicit TestWorld(float fixedDt = 0.02f, uint64_t seed = 1) {
     game::registerAllTypes();
+    game::registerPresentation();
     world_ = std::make_unique<engine::World>();
     world_->addSystem(std::make_unique<engine::PhysicsWorld>());
     world_->clock().setFixedDeltaTime(fixedDt);

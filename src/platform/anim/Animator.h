@@ -64,7 +64,7 @@ class Animator : public Component {
   Param& param(const std::string& name, Param::Kind kind);
   bool holds(const std::string& cond) const;
   void evaluate();
-  // A condition's text parsed once: every runner's animator evaluates its conditions each frame.
+  // A condition's text parsed once: every character's animator evaluates its conditions each frame.
   struct Cond {
     enum Kind { Always, Not, Flag, Eq, Gt, Lt } kind = Always;
     bool stateTime = false;  // compares the time in the current state, not a parameter

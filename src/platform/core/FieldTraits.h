@@ -35,7 +35,7 @@ class LoadContext {
   virtual ~LoadContext() = default;
   /// Queues a resolution to run once every object of the load exists.
   virtual void defer(std::function<void(LoadContext&)> fn) { throw FieldError("references are not allowed here"); }
-  /// Object by path from the load's top level ("Canvas/GamePanel"); throws FieldError if none.
+  /// Object by path from the load's top level ("Canvas/Panel"); throws FieldError if none.
   virtual SceneObject* resolveObject(const std::string& path) { throw FieldError("no object scope"); }
   virtual const Template* resolveTemplate(const std::string& name) { throw FieldError("no template library"); }
   /// The component of the given object that has type `typeName`, or throws.

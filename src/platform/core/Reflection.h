@@ -2,10 +2,10 @@
 // Each component type registers its public fields and callable methods once, by name.
 // The same registry loads scene files, runs delayed calls by name, binds UI controls and dumps state.
 //
-//   void Player::reflect(TypeBuilder<Player>& t) {
-//     t.field("Speed", &Player::Speed).method("Jump", &Player::Jump);
+//   void Door::reflect(TypeBuilder<Door>& t) {
+//     t.field("Speed", &Door::Speed).method("Swing", &Door::Swing);
 //   }
-//   registerType<Player>("Player");
+//   registerType<Door>("Door");
 #include <cstdint>
 #include <functional>
 #include <memory>

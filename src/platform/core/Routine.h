@@ -1,7 +1,7 @@
 #pragma once
 // Timed routines: C++20 coroutines that wait in scaled game time.
-//   Routine reveal() { step1(); co_await WaitSeconds{0.5f}; step2(); }
-//   startRoutine(reveal());   // first step runs at once
+//   Routine fadeIn() { step1(); co_await WaitSeconds{0.5f}; step2(); }
+//   startRoutine(fadeIn());   // first step runs at once
 #include <coroutine>
 #include <utility>
 

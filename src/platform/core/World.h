@@ -64,7 +64,7 @@ class World {
   const std::vector<SceneObject*>& roots() const { return roots_; }
   /// First active object with this name, depth first in scene order.
   SceneObject* find(const std::string& name) const;
-  /// Object by path of names from a root ("Canvas/GamePanel"), active or not.
+  /// Object by path of names from a root ("Canvas/Panel"), active or not.
   SceneObject* findPath(const std::string& path) const;
   /// Every active object with this tag, in scene order.
   std::vector<SceneObject*> findAllWithTag(const std::string& tag) const;

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "platform/core/Log.h"
+#include "platform/gfx/Presentation.h"
 
 namespace engine {
 namespace {
@@ -17,8 +18,9 @@ StandInHost::StandInHost(Mode mode, std::function<double()> now)
     : mode_(mode), now_(now ? std::move(now) : std::function<double()>(monotonicSeconds)) {}
 
 void StandInHost::callActivityMethod(const std::string& method, const std::vector<HostArg>& args) {
-  if (method != "chaping") throw HostError("stand-in host has no method '" + method + "'");
-  if (!args.empty()) throw HostError("stand-in host: 'chaping' takes no arguments");
+  HostStandIn kind;
+  if (!presentation().hostMethod(method, kind)) throw HostError("stand-in host has no method '" + method + "'");
+  if (!args.empty()) throw HostError("stand-in host: '" + method + "' takes no arguments");
   ++requests_;
   if (mode_ == Mode::Simulator) {
     Log::write("[host] interstitial shown (stand-in)");

@@ -1,8 +1,9 @@
 #pragma once
-// The desktop stand-in for the host activity. It knows one method, "chaping" (the interstitial
-// request): in the window it decides, as a real host would, whether to show a placeholder
-// interstitial now; in the simulator it writes a log line. Any other method, or "chaping" with
-// arguments, fails like a missing Java method would (HostError).
+// The desktop stand-in for the host activity. It knows the methods the game registered
+// (gfx/Presentation.h), each standing for a host showing; today the interstitial request: in the
+// window it decides, as a real host would, whether to show a placeholder interstitial now; in the
+// simulator it writes a log line. Any other method, or a registered one given arguments, fails
+// like a missing Java method would (HostError).
 //
 // Window: the game asks at every stage end; the stand-in shows at most one placeholder every
 // `kMinSecondsBetween` real seconds (the first request shows) and answers the others without

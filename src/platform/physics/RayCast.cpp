@@ -95,7 +95,7 @@ void testCollider(ColliderRec& r, btCollisionObject* co, const btTransform& tr, 
 void testBody(BodyRec& b, btCollisionObject* co, const RayQuery& q, Best& best) {
   const btTransform& bodyTr = co->getWorldTransform();
   if (!b.compound && b.parts.size() == 1) {
-    // One collider at the body's own pose (a runner): no pose product per ray.
+    // One collider at the body's own pose (a character's capsule): no pose product per ray.
     ColliderRec& p = *b.parts[0];
     if (p.geom.kind != ShapeKind::Mesh && containsPoint(p.geom, bodyTr.invXform(q.origin))) return;
     testCollider(p, co, bodyTr, q, best);

@@ -63,7 +63,7 @@ class Prefs {
   /// Called after each durable write of the file: the browser build copies the save folder to
   /// the browser's lasting storage there (the write, then the sync).
   void setAfterWrite(std::function<void()> fn) { afterWrite_ = std::move(fn); }
-  /// Every key with its value, for dumps: {"LevelNo": 3, "BestR": 1.0}.
+  /// Every key with its value, for dumps: {"level": 3, "volume": 0.8}.
   nlohmann::json dump() const;
 
  private:

@@ -5,8 +5,8 @@
 // Format (version 1), sorted keys, one value per line:
 //   {
 //     "version": 1,
-//     "ints": { "Coins": 120, "LevelNo": 4 },
-//     "floats": { "BestR": 1.0 }
+//     "ints": { "gold": 120, "level": 4 },
+//     "floats": { "volume": 0.8 }
 //   }
 // The section decides the type: an int key holds a JSON integer in 32-bit range, a float key any
 // JSON number within 32-bit float range. A key listed twice (in one section or both) keeps its

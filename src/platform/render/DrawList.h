@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/gfx/Presentation.h"  // Pattern
 
 namespace engine {
 class Camera;
@@ -17,8 +18,6 @@ class MeshCollider;
 enum class MeshId { Box, Sphere, Cylinder, Plane, Disc, Count };
 constexpr int kMeshCount = static_cast<int>(MeshId::Count);
 
-/// Surface patterns the lit shader adds on top of the colour.
-enum class Pattern { None = 0, Windows = 1, Fog = 2, Checker = 3, Stripes = 4 };
 
 struct Instance {
   Mat4 model{1};

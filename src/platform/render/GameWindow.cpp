@@ -12,6 +12,7 @@
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/gfx/Presentation.h"
 #include "platform/host/StandInAdBridge.h"
 #include "platform/host/StandInHost.h"
 #include "platform/render/DrawList.h"
@@ -127,6 +128,15 @@ bool GameWindow::pressNamed(World& w, const char* name) {
   return b && b->isLive() && b->click();
 }
 
+bool GameWindow::pressBinding(World& w, Key k) {
+  for (const KeyBinding& b : presentation().bindings()) {
+    if (b.key != k || b.action == KeyBinding::Action::Hold) continue;
+    if (b.action == KeyBinding::Action::Quit) return false;
+    if (pressNamed(w, b.control.c_str())) return true;
+  }
+  return true;
+}
+
 bool GameWindow::clickAt(World& w, float x, float y) {
   if (modal_) {
     for (const OverlayButton& b : overlayButtons_)
@@ -161,17 +171,18 @@ bool GameWindow::handleEvents(World& w) {
         Input::setHeld(k, down);
         if (!down || e.key.repeat) break;
         if (k == Key::F11) window_.toggleFullscreen();
-        if (k == Key::Enter || k == Key::Space) pressNamed(w, "PlayButton");
         if (k == Key::Escape) {
           auto* host = StandInHost::installed();
           if (modal_) {
             if (auto* ads = StandInAdBridge::installed()) ads->resolve(false);
-          } else if (host && host->interstitialShowing()) {
+            break;
+          }
+          if (host && host->interstitialShowing()) {
             host->closeInterstitial();
-          } else if (!pressNamed(w, "ShopCloseButton")) {
-            running = false;
+            break;
           }
         }
+        if (!pressBinding(w, k)) running = false;
         break;
       }
       case SDL_MOUSEMOTION:

@@ -1,6 +1,6 @@
 #pragma once
 // The game's window front end: opens the window and GL, routes SDL input (held keys, clicks and
-// touches on buttons, F11, Escape, Enter/Space), draws the scene through its cameras, the UI,
+// touches on buttons, bound keys, F11), draws the scene through its cameras, the UI,
 // the world-space labels and the desktop host's placeholder showings, and takes screenshots.
 // Everything SDL, GL and ImGui stays behind this class.
 #include <memory>
@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Input.h"
 #include "platform/render/Window.h"
 
 namespace engine {
@@ -35,8 +36,9 @@ class GameWindow {
   const std::string& error() const { return error_; }
 
   /// Handles pending input: held keys go to Input, clicks and touches to the buttons under them,
-  /// Enter/Space press "PlayButton", Escape presses "ShopCloseButton" when it shows or else quits,
-  /// F11 toggles fullscreen. False once the player closed the window or quit.
+  /// a key press goes to the game's key bindings (gfx/Presentation.h: the first bound control
+  /// that takes it, or quit), Escape closes the placeholder showing, F11 toggles fullscreen.
+  /// False once the player closed the window or quit.
   bool handleEvents(World& w);
   /// Draws one frame of `w`; `realDt` is the unscaled frame time (particles, UI animation).
   void render(World& w, float realDt);
@@ -74,6 +76,8 @@ class GameWindow {
   /// Holds the keys of the hold buttons under the fingers that are down; true if `x, y` is on one.
   bool holdFingers();
   bool onHoldButton(float x, float y) const;
+  /// Runs the key bindings of `k`; false when a Quit binding took the press.
+  static bool pressBinding(World& w, Key k);
   void rebuildFontIfNeeded(World& w);
 
   Window window_;

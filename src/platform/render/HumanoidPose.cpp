@@ -61,7 +61,7 @@ void idle(Pose& p, float t) {
 void jump(Pose& p, float t, int variant) {
   const float up = smooth(t / 0.25f), fold = smooth(t / 0.35f) * (1 - smooth((t - 0.55f) / 0.35f));
   switch (variant % 4) {
-    case 0:  // tuck: knees to the chest
+    case 0:  // tuck: knees pulled up to the body
       set(p, Bone::LeftUpLeg, limb(90 * fold, 4, true));
       set(p, Bone::RightUpLeg, limb(90 * fold, 4, false));
       set(p, Bone::LeftLeg, limb(-110 * fold, 0, true));
@@ -201,7 +201,7 @@ void wallRun(Pose& p, float t, bool wallLeft, float move) {
     set(p, Bone::RightArm, limb(30, 70, false));
 }
 
-void previewSkin(Pose& p, float t) {
+void wave(Pose& p, float t) {
   idle(p, t);
   const float wave = std::sin(t * 7.f);
   set(p, Bone::RightArm, limb(10, 150, false));
@@ -209,9 +209,9 @@ void previewSkin(Pose& p, float t) {
   set(p, Bone::Hips, torso(0, 4 * std::sin(t * 2.f), 20 * std::sin(t * 0.9f)));
 }
 
-void previewTrail(Pose& p, float t) {
+void showWrists(Pose& p, float t) {
   idle(p, t);
-  // Both wrists brought up in front of the chest, turning to show the bracelets.
+  // Both wrists brought up before the body, turning to and fro (to show what they wear).
   const float r = 40 * std::sin(t * 2.5f);
   set(p, Bone::LeftArm, limb(70, 20, true));
   set(p, Bone::RightArm, limb(70, 20, false));
@@ -226,33 +226,25 @@ Pose::Pose() {
   for (auto& q : rot) q = Quat(1, 0, 0, 0);
 }
 
-Bone boneFromName(const std::string& name) {
+Bone boneFromName(const std::string& name, const std::string& prefix) {
   static const char* kNames[] = {"Hips", "Spine", "Spine1", "Spine2", "Neck", "Head",
                                  "LeftShoulder", "LeftArm", "LeftForeArm", "LeftHand",
                                  "RightShoulder", "RightArm", "RightForeArm", "RightHand",
                                  "LeftUpLeg", "LeftLeg", "LeftFoot", "RightUpLeg", "RightLeg", "RightFoot"};
-  constexpr const char* kPrefix = "mixamorig:";
-  if (name.compare(0, 10, kPrefix) != 0) return Bone::None;
-  const char* rest = name.c_str() + 10;
+  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return Bone::None;
+  const char* rest = name.c_str() + prefix.size();
   for (int i = 0; i < static_cast<int>(Bone::Count); ++i)
     if (std::strcmp(rest, kNames[i]) == 0) return static_cast<Bone>(i);
   return Bone::None;
 }
 
-PoseKind poseKindFor(const Animator& a) {
+PoseKind poseKindFor(const Animator& a, const PoseSet& set) {
   const std::string& s = a.state();
-  static const std::pair<const char*, PoseKind> kStates[] = {
-      {"Idle", PoseKind::Idle},         {"Run", PoseKind::Run},           {"Jump", PoseKind::Jump},
-      {"JumpOver", PoseKind::JumpOver}, {"Climb", PoseKind::Climb},       {"WallRunL", PoseKind::WallRunL},
-      {"WallRunR", PoseKind::WallRunR}, {"Air", PoseKind::Air},           {"PreviewSkin", PoseKind::PreviewSkin},
-      {"PreviewTrail", PoseKind::PreviewTrail}};
-  for (auto& [n, k] : kStates)
-    if (s == n) return k;
-  if (a.getBool("Climb")) return PoseKind::Climb;
-  if (a.getBool("Wall Run L")) return PoseKind::WallRunL;
-  if (a.getBool("Wall Run R")) return PoseKind::WallRunR;
-  if (a.getBool("On Air")) return PoseKind::Air;
-  if (a.getFloat("Move") > 0) return PoseKind::Run;
+  for (const auto& [name, kind] : set.states)
+    if (s == name) return kind;
+  for (const auto& [flag, kind] : set.flags)
+    if (a.getBool(flag)) return kind;
+  if (a.getFloat(set.speed) > 0) return PoseKind::Run;
   return PoseKind::Idle;
 }
 
@@ -262,23 +254,24 @@ Pose computePose(PoseKind kind, float t, float move, float jumpVariant, float ov
     case PoseKind::Idle: idle(p, t); break;
     case PoseKind::Run: runCycle(p, t * 2 * kPi * (1.4f + 0.3f * move), 1.f, 14); break;
     case PoseKind::Jump: jump(p, t, static_cast<int>(jumpVariant)); break;
-    case PoseKind::JumpOver:
+    case PoseKind::Over:
       if (overVariant < 2.5f)
         slide(p, t);
       else
         vault(p, t, static_cast<int>(overVariant + 0.5f));
       break;
     case PoseKind::Climb: climb(p, t); break;
-    case PoseKind::WallRunL: wallRun(p, t, true, move); break;
-    case PoseKind::WallRunR: wallRun(p, t, false, move); break;
+    case PoseKind::WallRunLeft: wallRun(p, t, true, move); break;
+    case PoseKind::WallRunRight: wallRun(p, t, false, move); break;
     case PoseKind::Air: air(p, t); break;
-    case PoseKind::PreviewSkin: previewSkin(p, t); break;
-    case PoseKind::PreviewTrail: previewTrail(p, t); break;
+    case PoseKind::Wave: wave(p, t); break;
+    case PoseKind::ShowWrists: showWrists(p, t); break;
   }
   return p;
 }
 
-Pose computePose(const Animator& a, float time) {
-  return computePose(poseKindFor(a), time, a.getFloat("Move"), a.getFloat("Jump Float"), a.getFloat("Jump Over Float"));
+Pose computePose(const Animator& a, const PoseSet& set, float time) {
+  return computePose(poseKindFor(a, set), time, a.getFloat(set.speed), a.getFloat(set.jumpVariant),
+                     a.getFloat(set.overVariant));
 }
 }  // namespace engine

@@ -1,10 +1,12 @@
 #pragma once
-// Procedural poses for humanoid bone trees ("mixamorig:Hips/..."), chosen from the animation
-// controller's state and parameters. Rest pose: standing, facing +Z, arms hanging down (-Y);
+// Procedural poses for humanoid bone trees (prefix + "Hips/" + prefix + "Spine/..."), chosen from
+// the animation controller's state and parameters through the pose set the game registered for
+// that controller (gfx/Presentation.h). Rest pose: standing, facing +Z, arms hanging down (-Y);
 // the character's left is -X. Headless-safe (no GL).
 #include <string>
 
 #include "platform/core/Math.h"
+#include "platform/gfx/Presentation.h"
 
 namespace engine {
 class Animator;
@@ -17,8 +19,8 @@ enum class Bone {
   Count, None
 };
 
-/// Which bone a scene object name stands for ("mixamorig:LeftArm" -> LeftArm), None if no bone.
-Bone boneFromName(const std::string& name);
+/// Which bone a scene object name stands for (prefix + "LeftArm" -> LeftArm), None if no bone.
+Bone boneFromName(const std::string& name, const std::string& prefix);
 
 /// One frame of a pose: a rotation per bone (applied in the parent's space on top of the rest
 /// rotation) and an offset of the hips in model units.
@@ -29,13 +31,12 @@ struct Pose {
   const Quat& operator[](Bone b) const { return rot[static_cast<int>(b)]; }
 };
 
-/// The pose names the runner and figure controllers understand. Any other state name falls
-/// back to the parameters ("Climb", "Wall Run L/R", "On Air", "Move").
-enum class PoseKind { Idle, Run, Jump, JumpOver, Climb, WallRunL, WallRunR, Air, PreviewSkin, PreviewTrail };
-PoseKind poseKindFor(const Animator& a);
+/// The pose `a` shows: its state's entry in `set`, else the first held flag, else Run while
+/// its speed parameter is above 0, else Idle.
+PoseKind poseKindFor(const Animator& a, const PoseSet& set);
 
 /// The pose of `a` at `time` seconds into its current state.
-Pose computePose(const Animator& a, float time);
+Pose computePose(const Animator& a, const PoseSet& set, float time);
 /// Same, from explicit inputs (tests, benchmarks).
 Pose computePose(PoseKind kind, float time, float move, float jumpVariant, float overVariant);
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/core/World.h"
 #include "platform/fx/ParticleEffect.h"
+#include "platform/gfx/Presentation.h"
 #include "platform/gfx/Visuals.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/HumanoidPose.h"
@@ -16,13 +17,6 @@
 
 namespace engine {
 namespace {
-bool startsWithNoCase(const std::string& s, const char* p) {
-  const size_t n = std::strlen(p);
-  if (s.size() < n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(s[i])) != std::tolower(static_cast<unsigned char>(p[i]))) return false;
-  return true;
-}
 Mat4 trs(const Vec3& p, const Quat& r, const Vec3& s) {
   Mat4 m = glm::mat4_cast(r);
   m[0] *= s.x;
@@ -46,47 +40,20 @@ uint32_t hashName(const std::string& s, const Vec3& p) {
   h ^= uint32_t(int(p.x * 3)) * 73856093u ^ uint32_t(int(p.z * 3)) * 19349663u;
   return h;
 }
-SceneObject* findHips(SceneObject& o) {
-  if (auto* h = o.findChild("mixamorig:Hips")) return h;
+SceneObject* findHips(SceneObject& o, const PoseSet& set) {
+  const std::string hips = set.bonePrefix + "Hips";
+  if (auto* h = o.findChild(hips)) return h;
   for (auto* c : o.children())  // an armature object between the model and its hips
-    if (auto* h = c->findChild("mixamorig:Hips")) return h;
+    if (auto* h = c->findChild(hips)) return h;
   return nullptr;
 }
 }  // namespace
 
-void colliderLook(const SceneObject& o, Vec4& color, Pattern& pattern) {
-  const std::string& n = o.name();
-  pattern = Pattern::None;
-  const uint32_t h = hashName(n, o.position());
-  if (startsWithNoCase(n, "Building")) {
-    static const Vec4 kConcrete[] = {{0.78f, 0.74f, 0.68f, 1}, {0.64f, 0.68f, 0.74f, 1}, {0.80f, 0.62f, 0.50f, 1},
-                                     {0.70f, 0.70f, 0.66f, 1}, {0.58f, 0.62f, 0.70f, 1}, {0.86f, 0.80f, 0.66f, 1}};
-    color = kConcrete[h % 6];
-    pattern = Pattern::Windows;
-  } else if (startsWithNoCase(n, "grilling")) {
-    color = {0.36f, 0.40f, 0.46f, 1};
-    pattern = Pattern::Stripes;
-  } else if (startsWithNoCase(n, "SC_Prop_Construction")) {
-    color = {0.95f, 0.70f, 0.15f, 1};
-    pattern = Pattern::Stripes;
-  } else if (startsWithNoCase(n, "SC_Prop_Roof_Entrance")) {
-    color = {0.72f, 0.36f, 0.28f, 1};
-  } else if (o.layer() == 12) {  // slide group
-    color = {0.95f, 0.38f, 0.20f, 1};
-    pattern = Pattern::Stripes;
-  } else if (o.layer() == 13) {  // vault obstacles
-    color = {0.25f, 0.62f, 0.70f, 1};
-  } else if (o.layer() == 11) {  // boost pads
-    color = {0.30f, 1.00f, 0.55f, 1};
-    pattern = Pattern::Stripes;
-  } else if (o.layer() == 14) {  // finish
-    color = {1, 1, 1, 0.55f};
-    pattern = Pattern::Checker;
-  } else if (n == "billboard_mesh") {
-    color = {0.30f, 0.80f, 1.00f, 0.35f};
-  } else {
-    color = {0.70f, 0.70f, 0.72f, 1};
-  }
+const Look& colliderLook(const SceneObject& o, Vec4& color) {
+  const Look& look = presentation().lookOf(o);
+  const size_t n = look.palette.size();
+  color = n == 0 ? Vec4(0.70f, 0.70f, 0.72f, 1) : n == 1 ? look.palette[0] : look.palette[hashName(o.name(), o.position()) % n];
+  return look;
 }
 
 struct SceneGather::Ctx {
@@ -110,15 +77,19 @@ void SceneGather::visit(SceneObject& o, const Mat4* posedParent, const Animator*
   if (!o.activeSelf()) return;
   if (o.get<Canvas>()) return;  // screen-space UI: drawn by the UI pass
   // Pose of a humanoid model: computed once at the model, applied to every bone below it.
-  thread_local std::vector<Pose> poseStack;
+  struct Posed {
+    Pose pose;
+    const PoseSet* set;
+  };
+  thread_local std::vector<Posed> poseStack;
   Mat4 m;
   if (posedParent) {
     Quat r = o.localRotation();
     Vec3 p = o.localPosition();
-    const Bone b = boneFromName(o.name());
-    if (b != Bone::None && !poseStack.empty()) {
-      r = poseStack.back()[b] * r;
-      if (b == Bone::Hips) p += poseStack.back().hipsOffset;
+    const Bone b = poseStack.empty() ? Bone::None : boneFromName(o.name(), poseStack.back().set->bonePrefix);
+    if (b != Bone::None) {
+      r = poseStack.back().pose[b] * r;
+      if (b == Bone::Hips) p += poseStack.back().pose.hipsOffset;
     }
     m = *posedParent * trs(p, r, o.localScale());
   } else {
@@ -127,8 +98,9 @@ void SceneGather::visit(SceneObject& o, const Mat4* posedParent, const Animator*
 
   bool pushed = false;
   if (auto* anim = o.get<Animator>()) {
-    if (findHips(o)) {
-      poseStack.push_back(computePose(*anim, anim->stateTime()));
+    const PoseSet* set = presentation().posesOf(*anim);
+    if (set && findHips(o, *set)) {
+      poseStack.push_back({computePose(*anim, *set, anim->stateTime()), set});
       pushed = true;
       rig = anim;
     }
@@ -212,10 +184,9 @@ void SceneGather::addColliders(SceneObject& o, const Mat4& m, Ctx& c) {
   for (Collider* col : o.getAll<Collider>()) {
     if (!col->enabled()) continue;
     Vec4 color;
-    Pattern pat;
-    colliderLook(o, color, pat);
-    if (o.name() == "VerticalFog") {
-      // The fog below the roofs: a wide cloud layer at the top of the volume.
+    const Look& look = colliderLook(o, color);
+    if (look.cloudLayer) {
+      // A wide cloud layer at the top of the volume (the fog below the roofs).
       auto* box = dynamic_cast<BoxCollider*>(col);
       const Vec3 half = box ? box->size * 0.5f : Vec3(0.5f);
       const Vec3 top = Vec3(m * Vec4(col->center + Vec3(0, half.y, 0), 1));
@@ -229,11 +200,10 @@ void SceneGather::addColliders(SceneObject& o, const Mat4& m, Ctx& c) {
       c.out->fogPlaneY = std::max(c.out->fogPlaneY, top.y);
       continue;
     }
-    const bool visibleTrigger = o.layer() == 14 || o.name() == "billboard_mesh";
-    if (col->isTrigger && !visibleTrigger) continue;
+    if (col->isTrigger && !look.drawTrigger) continue;
     Instance in;
     in.color = color;
-    in.extra = Vec4(o.layer() == 11 || o.name() == "billboard_mesh" ? 0.45f : 0.f, float(pat), 0, 0);
+    in.extra = Vec4(look.emissive, float(look.pattern), 0, 0);
     auto& bucket = color.w < 0.99f ? c.out->transparent : c.out->opaque;
     if (auto* b = dynamic_cast<BoxCollider*>(col)) {
       in.model = scaled(m, col->center, b->size);
@@ -265,9 +235,9 @@ void SceneGather::addShadow(SceneObject& o, Ctx& c) {
   const Vec3 p = o.position();
   RaycastHit hit;
   constexpr float kReach = 25;
-  uint32_t mask = kDefaultRayMask & ~(1u << 14);
+  const uint32_t mask = kDefaultRayMask & presentation().shadowRayLayers();
   if (!Physics::raycast(p + Vec3(0, 0.2f, 0), Vec3(0, -1, 0), kReach, hit, mask)) return;
-  if (hit.object && hit.object->name() == "VerticalFog") return;
+  if (hit.object && !presentation().lookOf(*hit.object).receivesShadows) return;
   const float h = std::max(0.f, p.y - hit.point.y);
   Instance in;
   const float r = 0.75f + h * 0.04f;

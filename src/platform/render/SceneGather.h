@@ -1,10 +1,11 @@
 #pragma once
 // Walks the scene graph once per frame and fills a DrawList: Shapes as lit primitives, static
-// colliders without a Shape in colours chosen from the course vocabulary, humanoid models posed
+// colliders without a Shape in the looks the game registered (by name and layer), humanoid models posed
 // from their animation controllers, blob shadows under bodies, particle effects, cameras,
 // world-space labels and the environment. Reads the scene; never changes it.
 #include <unordered_map>
 
+#include "platform/gfx/Presentation.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/Particles.h"
 
@@ -28,6 +29,7 @@ class SceneGather {
   ParticleSimulator particles_;
 };
 
-/// Colour and pattern for a collider drawn without a Shape, from its object's name and layer.
-void colliderLook(const SceneObject& o, Vec4& color, Pattern& pattern);
+/// The registered look of a collider drawn without a Shape (gfx/Presentation.h), and its colour
+/// from the look's palette.
+const Look& colliderLook(const SceneObject& o, Vec4& color);
 }  // namespace engine

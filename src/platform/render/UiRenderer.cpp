@@ -8,6 +8,7 @@
 
 #include "platform/anim/Animator.h"
 #include "platform/core/World.h"
+#include "platform/gfx/Presentation.h"
 #include "platform/render/Sprites.h"
 #include "platform/ui/Widgets.h"
 
@@ -32,7 +33,10 @@ float UiRenderer::animScale(SceneObject& o) {
   auto* a = o.get<Animator>();
   if (!a || !a->enabled()) return 1;
   AnimSeen& s = anims_[keyOf(*a)];
-  const std::string st = a->state() + (a->getBool("unlock") ? "|u" : "");
+  // A UI element pops when its animator changes state or raises or drops a flag.
+  std::string st = a->state();
+  for (const auto& [name, p] : a->params())
+    if (p.kind == Animator::Param::Bool && p.b) st += "|" + name;
   if (s.state.empty()) {
     s.state = st;
     s.since = -10;  // no pop for what was already so when first seen
@@ -48,7 +52,7 @@ float UiRenderer::animScale(SceneObject& o) {
 void UiRenderer::drawLabels(const DrawList& list, ImDrawList& dl, int w, int h) {
   // World-space labels (places and names above the runners), under the screen UI. The labels of
   // one parent form a block of lines; a block is hidden when its point is behind the camera, off
-  // the screen, too close (a runner passing the camera) or so low on the screen that what it
+  // the screen, too close (a character passing the camera) or so low on the screen that what it
   // hangs over is out of view, and faded when a nearer block overlaps it.
   const CameraView* main = nullptr;
   for (const CameraView& c : list.cameras)
@@ -201,11 +205,9 @@ void UiRenderer::visit(SceneObject& o, const Frame& parent, ImDrawList& dl) {
     if (img->filled) r.z = r.x + (r.z - r.x) * img->shownFill();
     const ImU32 c32 = toU32(col, f.alpha);
     if (r.z - r.x > 0.5f) {
-      // A chest whose animator holds "unlock" has been opened: it draws with its lid up.
-      const Animator* anim = o.get<Animator>();
-      const bool opened = img->sprite == "chest" && anim && anim->getBool("unlock");
-      const bool sprite = !img->sprite.empty() &&
-                          drawSprite(dl, opened ? std::string("chest_open") : img->sprite, r.x, r.y, r.z, r.w, c32);
+      // The game's sprite swaps (gfx/Presentation.h) pick the sprite by the animator's flags.
+      const std::string& shown = presentation().spriteShown(img->sprite, o.get<Animator>());
+      const bool sprite = !img->sprite.empty() && drawSprite(dl, shown, r.x, r.y, r.z, r.w, c32);
       if (!sprite) {
         const float corner = std::min(img->corner * f.k, std::min(r.z - r.x, r.w - r.y) * 0.5f);
         if (btn && btn->interactable)  // a soft drop shadow lifts buttons off the panel

@@ -22,7 +22,7 @@ class Button;
 
 class UiRenderer {
  public:
-  /// A camera drawn in the middle of the UI (the shop's figure camera): called after every
+  /// A camera drawn in the middle of the UI (a preview camera inside a panel): called after every
   /// canvas whose order is <= `depth` and before the others.
   using CameraHook = std::function<void(const CameraView&)>;
 

@@ -3,6 +3,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/gfx/Presentation.h"
 #include "platform/host/HostBridge.h"
 #include "platform/host/StandInAdBridge.h"
 #include "platform/host/StandInHost.h"
@@ -12,15 +13,24 @@ using namespace engine;
 
 TEST(HostBridgeDefault, WithoutAHostEveryCallFails) {
   HostBridge::install(nullptr);
-  EXPECT_THROW(HostBridge::current().callActivityMethod("chaping", {}), HostError);
+  EXPECT_THROW(HostBridge::current().callActivityMethod("showBreak", {}), HostError);
 }
 
-TEST(StandInHost, WindowShowsThePlaceholderForAMoment) {
+// The stand-in knows the host methods the game registered, by name.
+struct StandInHostTest : ::testing::Test {
+  StandInHostTest() {
+    presentation().clear();
+    presentation().addHostMethod("showBreak", HostStandIn::Interstitial);
+  }
+  ~StandInHostTest() override { presentation().clear(); }
+};
+
+TEST_F(StandInHostTest, WindowShowsThePlaceholderForAMoment) {
   double now = 100;
   StandInHost host(StandInHost::Mode::Window, [&] { return now; });
   EXPECT_FALSE(host.interstitialShowing());
   EXPECT_EQ(host.interstitialLeft(), 0.f);
-  host.callActivityMethod("chaping", {});
+  host.callActivityMethod("showBreak", {});
   EXPECT_TRUE(host.interstitialShowing());
   EXPECT_DOUBLE_EQ(host.interstitialUntil(), 100 + StandInHost::kInterstitialSeconds);
   now += StandInHost::kInterstitialSeconds / 2;
@@ -31,11 +41,11 @@ TEST(StandInHost, WindowShowsThePlaceholderForAMoment) {
   EXPECT_EQ(host.interstitialsShown(), 1);
 }
 
-TEST(StandInHost, WindowCapsHowOftenItShowsAndTheShowingCloses) {
+TEST_F(StandInHostTest, WindowCapsHowOftenItShowsAndTheShowingCloses) {
   Log::clear();
   double now = 0;
   StandInHost host(StandInHost::Mode::Window, [&] { return now; });
-  host.callActivityMethod("chaping", {});
+  host.callActivityMethod("showBreak", {});
   host.closeInterstitial();
   EXPECT_FALSE(host.interstitialShowing());
   EXPECT_EQ(Log::count("[host] interstitial closed"), 1u);
@@ -44,25 +54,27 @@ TEST(StandInHost, WindowCapsHowOftenItShowsAndTheShowingCloses) {
   // Requests inside the cap are answered without a showing; the first one after it shows.
   for (double t : {10.0, StandInHost::kMinSecondsBetween - 1}) {
     now = t;
-    host.callActivityMethod("chaping", {});
+    host.callActivityMethod("showBreak", {});
     EXPECT_FALSE(host.interstitialShowing()) << t;
   }
   now = StandInHost::kMinSecondsBetween;
-  host.callActivityMethod("chaping", {});
+  host.callActivityMethod("showBreak", {});
   EXPECT_TRUE(host.interstitialShowing());
   EXPECT_EQ(host.interstitialRequests(), 4);
   EXPECT_EQ(host.interstitialsShown(), 2);
   EXPECT_EQ(Log::count("[host] interstitial shown (stand-in)"), 2u);
 }
 
-TEST(StandInHost, SimulatorLogsAndUnknownCallsFail) {
+TEST_F(StandInHostTest, SimulatorLogsAndUnregisteredCallsFail) {
   Log::clear();
   StandInHost host(StandInHost::Mode::Simulator);
-  host.callActivityMethod("chaping", {});
+  host.callActivityMethod("showBreak", {});
   EXPECT_EQ(Log::count("[host] interstitial shown (stand-in)"), 1u);
   EXPECT_FALSE(host.interstitialShowing());
   EXPECT_THROW(host.callActivityMethod("other", {}), HostError);
-  EXPECT_THROW(host.callActivityMethod("chaping", {1}), HostError);
+  presentation().clear();
+  EXPECT_THROW(host.callActivityMethod("showBreak", {}), HostError) << "known only while registered";
+  EXPECT_THROW(host.callActivityMethod("showBreak", {1}), HostError);
   EXPECT_EQ(host.interstitialRequests(), 1);
 }
 

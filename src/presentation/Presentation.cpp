@@ -1,0 +1,13 @@
+#include "presentation/Presentation.h"
+
+#include "platform/gfx/Presentation.h"
+
+namespace game {
+void registerPresentation() {
+  engine::Presentation& p = engine::presentation();
+  p.clear();
+  registerCourseLooks(p);
+  registerRunnerPoses(p);
+  registerControls(p);
+}
+}  // namespace game
