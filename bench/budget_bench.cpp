@@ -171,7 +171,7 @@ double childPeakMb(std::vector<std::string> args, bool offscreen) {
 std::string raceScript() {
   const std::string path = (fs::temp_directory_path() / "rooftop-budget-race.json").string();
   std::ofstream(path) << R"({"actions": [{"at": 0.5, "press": "Canvas/GamePanel/PlayButton"},
-    {"at": 0, "afterLog": "cg", "dump": "end"}]})";
+    {"at": 0, "afterEvent": "stageEnded", "dump": "end"}]})";
   return path;
 }
 

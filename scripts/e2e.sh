@@ -57,7 +57,8 @@ STATE="$work/state.json"
 GPID=$!
 
 # q EXPR: evaluates a Python expression over the state (s), its objects by path (o), prefs (p),
-# log lines (log) and UI (ui); prints the result.
+# log lines (log), events (ev) and UI (ui); prints the result. event(NAME, field=value...) is true
+# once such an event has been published.
 q() {
   python3 - "$STATE" "$1" <<'PY'
 import json, sys
@@ -66,7 +67,9 @@ try:
 except Exception:
     print(""); sys.exit(0)
 o = {x["path"]: x for x in s.get("objects", [])}
-p = s.get("prefs", {}); log = s.get("log", []); ui = s.get("ui", {})
+p = s.get("prefs", {}); log = s.get("log", []); ui = s.get("ui", {}); ev = s.get("events", [])
+def event(name, **f):
+    return any(e["name"] == name and all(e["fields"].get(k) == v for k, v in f.items()) for e in ev)
 def active(path): return bool(o.get(path, {}).get("active"))
 def button(path): return ui.get("buttons", {}).get(path)
 try:
@@ -114,7 +117,7 @@ pass "race started"
 sleep 6
 shot 02-race
 
-wait_for "'cg' in log" "$RACE_TIMEOUT" "the stage end"
+wait_for "event('stageEnded')" "$RACE_TIMEOUT" "the stage end"
 pass "the runner reached the finish"
 # The first stage end shows the host's placeholder interstitial (for a few seconds only); when
 # this run still finds it up, its close control ends it.

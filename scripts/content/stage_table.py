@@ -29,8 +29,8 @@ def run(stage, seed, limit):
         script = os.path.join(d, "s.json")
         with open(script, "w") as f:
             json.dump({"actions": [{"at": START, "press": "Canvas/GamePanel/PlayButton"},
-                                   {"at": 0, "afterLog": "cg", "dump": "end"},
-                                   {"at": 0, "afterLog": "cg", "stop": True}]}, f)
+                                   {"at": 0, "afterEvent": "stageEnded", "dump": "end"},
+                                   {"at": 0, "afterEvent": "stageEnded", "stop": True}]}, f)
         dump = os.path.join(d, "d.json")
         subprocess.run([rooftop(), "sim", "--seconds", str(limit), "--seed", str(seed), "--prefs", prefs,
                         "--content", os.path.join(ROOT, "content"), "--script", script, "--dump", dump, "--quiet"],
@@ -38,8 +38,7 @@ def run(stage, seed, limit):
         data = json.load(open(dump))
     for dd in data["dumps"]:
         if dd["label"] == "end":
-            gm = next(o for o in dd["objects"] if o["path"] == "GameManager")
-            place = next(c for c in gm["components"] if c["type"] == "GameManager")["fields"]["Playerindex"]
+            place = next(e for e in dd["events"] if e["name"] == "stageEnded")["fields"]["place"]
             return place, dd["time"] - START
     return None, None
 

@@ -36,7 +36,7 @@ def main():
         while t < a.seconds:
             acts.append({"at": round(t, 3), "dump": f"t{t:.2f}"})
             t += a.every
-        acts.append({"at": 0, "afterLog": "cg", "dump": "end"})
+        acts.append({"at": 0, "afterEvent": "stageEnded", "dump": "end"})
         script = os.path.join(d, "s.json")
         with open(script, "w") as f:
             json.dump({"actions": acts}, f)

@@ -8,6 +8,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
 #include "platform/host/AdBridge.h"
+#include "prefkeys/GameEvents.h"
 #include "prefkeys/PrefKeys.h"
 #include "progress/SaveCheck.h"
 #include "progress/SceneParts.h"
@@ -150,16 +151,23 @@ void LevelCompleteShopManager::SelectButton(int num) {
     return;
   }
   opened_[size_t(num)] = true;
+  engine::World& w = object().world();
+  auto opened = [&](const char* prize, int amount) {
+    events::publish(w, engine::GameEvent(events::ChestOpened).with("index", num).with("prize", prize));
+    events::publish(w, engine::GameEvent(events::RewardGranted).with("kind", prize).with("amount", amount));
+  };
   if (num == characterNum && skin) {
     invoke("OnCH", 0.5f);
     prefkeys::BestR.set(prefkeys::BestR.get(0.f) + 1.f);
     prefkeys::UnlockedCH.set(addSaturated(prefkeys::UnlockedCH.get(0), 1));
     setUnlock(c->child(kChestFigure));
+    opened("character", 1);
   } else if (num == trailNum && trail) {
     invoke("OnTrail", 0.5f);
     prefkeys::BestR.set(prefkeys::BestR.get(0.f) + 1.f);
     prefkeys::UnlockedTr.set(addSaturated(prefkeys::UnlockedTr.get(0), 1));
     setUnlock(c->child(kChestFigure));
+    opened("trail", 1);
   } else {
     numb = num;
     startRoutine(OnCoin());
@@ -168,6 +176,7 @@ void LevelCompleteShopManager::SelectButton(int num) {
     const std::optional<int> amount = label ? parseWholeNumber(label->text) : std::nullopt;
     if (!amount) log("chest " + std::to_string(num) + " shows no amount; it pays 0 coins");
     prefkeys::Coins.set(addSaturated(prefkeys::Coins.get(0), amount.value_or(0)));
+    opened("coins", amount.value_or(0));
   }
   spendKey();
 }
@@ -232,7 +241,7 @@ engine::Routine LevelCompleteShopManager::OnCoin() {
 void LevelCompleteShopManager::GetMyLoot() {
   prefkeys::Keys.set(0);
   object().world().clock().setTimeScale(1);
-  setActive(subShopPanel.get(), true);
+  events::showPanel(subShopPanel.get());
 }
 
 void LevelCompleteShopManager::GetInstanLoot() {
@@ -242,7 +251,7 @@ void LevelCompleteShopManager::GetInstanLoot() {
   });
 }
 
-void LevelCompleteShopManager::tttjili() { setActive(subShopPanel.get(), true); }
+void LevelCompleteShopManager::tttjili() { events::showPanel(subShopPanel.get()); }
 
 void LevelCompleteShopManager::Back() { object().world().loadScene(0); }
 
@@ -270,10 +279,11 @@ void LevelCompleteShopManager::threeMethod(bool completed, const std::string& ad
     KeysLeft = kKeysPerRound;
     get3xCount += 1;
     for (int i = 0; i < kKeysPerRound; ++i) setActive(at(keys, i), true);
+    events::publish(object().world(), engine::GameEvent(events::RewardGranted).with("kind", "keys").with("amount", kKeysPerRound));
     setActive(chooseText.get(), true);
     setActive(Get3xButton.get(), false);
   } else {
-    setActive(subShopPanel.get(), true);
+    events::showPanel(subShopPanel.get());
   }
 }
 
@@ -282,7 +292,7 @@ void LevelCompleteShopManager::CompleteMethod(bool completed, const std::string&
   if (completed)
     GetMyLoot();
   else
-    setActive(EndPanel.get(), true);
+    events::showPanel(EndPanel.get());
 }
 
 void LevelCompleteShopManager::reflect(engine::TypeBuilder<LevelCompleteShopManager>& t) {

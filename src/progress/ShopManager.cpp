@@ -6,6 +6,7 @@
 #include "platform/core/Template.h"
 #include "platform/core/World.h"
 #include "platform/host/LinkOpener.h"
+#include "prefkeys/GameEvents.h"
 #include "prefkeys/PrefKeys.h"
 #include "progress/SceneParts.h"
 #include "runner/CourseVocabulary.h"
@@ -116,7 +117,7 @@ void ShopManager::start() {
   putBracelets(braceletIndex());
 }
 
-void ShopManager::ShopPanelOn() { setActive(ShopPanel.get(), true); }
+void ShopManager::ShopPanelOn() { events::showPanel(ShopPanel.get()); }
 
 void ShopManager::ShopPanelOff() { setActive(ShopPanel.get(), false); }
 

@@ -11,6 +11,7 @@
 #include "platform/core/World.h"
 #include "platform/fx/ParticleEffect.h"
 #include "platform/ui/Widgets.h"
+#include "prefkeys/GameEvents.h"
 #include "prefkeys/PrefKeys.h"
 #include "racers/Enemy.h"
 #include "runner/CourseVocabulary.h"
@@ -259,6 +260,7 @@ void GameManager::OffScripts(bool active) {
     else
       p->setEnabled(false);
   }
+  if (active) events::publish(object().world(), engine::GameEvent(events::RaceStarted).with("stage", prefkeys::LevelNo.get(1)));
 }
 
 void GameManager::warnOnce(const engine::SceneObject& o, const std::string& what) {

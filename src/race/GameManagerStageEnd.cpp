@@ -12,6 +12,7 @@
 #include "platform/fx/ParticleEffect.h"
 #include "platform/gfx/Visuals.h"
 #include "platform/ui/Widgets.h"
+#include "prefkeys/GameEvents.h"
 #include "prefkeys/PrefKeys.h"
 #include "race/GameManager.h"
 #include "runner/Player.h"
@@ -76,9 +77,10 @@ void GameManager::CompleteStage() {
   stageEnded_ = true;
 
   SetCurrentPostion();
+  const int stage = prefkeys::LevelNo.get(0);
   setText(CompletepanelStageText, "比赛 " + std::to_string(prefkeys::LevelNo.get(0)) + "/100");
   show(GamePanel, false);
-  show(EndPanel, true);
+  events::showPanel(EndPanel.get());
   // A device without the host activity (or a host that fails) must not stop the stage end.
   try {
     CallAndroidUtil::GetInstance().CallAndroid("chaping", {});
@@ -96,8 +98,9 @@ void GameManager::CompleteStage() {
     LostLevel = false;
     if (engine::ParticleEffect* fx = completeparticle.get()) fx->play();
     setText(FinatPositionText, " " + std::to_string(Playerindex));
-    show(WinPanel, true);
+    events::showPanel(WinPanel.get());
     setText(FinalThText, "名");
+    events::publish(engine::world(), engine::GameEvent(events::RewardGranted).with("kind", "key").with("amount", 1));
     switch (prefkeys::Keys.get(0)) {
       case 0:
         prefkeys::Keys.set(1);
@@ -127,8 +130,12 @@ void GameManager::CompleteStage() {
       shiftRight(FinalThText, kTwoDigitShift);
       shiftRight(FinalPlaceText, kTwoDigitShift);
     }
-    show(LosePanel, true);
+    events::showPanel(LosePanel.get());
   }
+  events::publish(engine::world(), engine::GameEvent(events::StageEnded)
+                                       .with("won", Playerindex == 1)
+                                       .with("place", Playerindex)
+                                       .with("stage", stage));
 }
 
 void GameManager::showKeys(int held, int unlocking) {
@@ -166,10 +173,11 @@ void GameManager::SkipMethod(bool completed, const std::string& advertiser) {
   engine::Log::write("Closed rewarded from: " + advertiser + " -> Completed " + (completed ? "True" : "False"));
   if (completed) {
     prefkeys::LevelNo.set(nextStage(prefkeys::LevelNo.get(0)));
+    events::publish(engine::world(), engine::GameEvent(events::RewardGranted).with("kind", "stage").with("amount", 1));
     LostLevel = false;
     engine::world().loadScene(0);
   } else {
-    show(LosePanel, true);
+    events::showPanel(LosePanel.get());
   }
 }
 }  // namespace game

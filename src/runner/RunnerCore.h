@@ -19,16 +19,22 @@
 //     static void finished(R&);                 // the runner entered the finish trigger
 //   };
 #include <string>
+#include <type_traits>
 
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Physics.h"
+#include "prefkeys/GameEvents.h"
 #include "runner/CourseVocabulary.h"
 #include "runner/RunnerModel.h"
 #include "runner/RunnerMotion.h"
 #include "runner/RunnerSensing.h"
 #include "runner/SpawnSearch.h"
+
+namespace game {
+class Player;
+}
 
 namespace game::runnercore {
 
@@ -219,7 +225,15 @@ void moveToNearestSpawn(R& r, const std::string& noSpawn) {
     engine::Log::write(noSpawn);
     return;
   }
-  r.object().setPosition(r.SpawnPositions[size_t(k)]->position());
+  engine::SceneObject& spawn = *r.SpawnPositions[size_t(k)];
+  r.object().setPosition(spawn.position());
+  const engine::Vec3 at = spawn.position();
+  events::publish(r.object().world(), engine::GameEvent(events::RunnerRespawned)
+                                          .with("runner", r.object().path())
+                                          .with("spawn", spawn.path())
+                                          .with("x", at.x)
+                                          .with("y", at.y)
+                                          .with("z", at.z));
 }
 
 /// Leaving a "grilling" contact throws the runner forward into a jump, armed or not.
@@ -240,6 +254,11 @@ void triggerEntered(R& r, engine::SceneObject& trigger) {
     if (engine::SceneObject* parent = trigger.parent()) engine::Log::write(parent->name());
     r.IncSpeed(K::kSpeedUp);
   }
-  if (trigger.layer() == course::kLayerFinish) K::finished(r);
+  if (trigger.layer() == course::kLayerFinish) {
+    events::publish(r.object().world(), engine::GameEvent(events::FinishCrossed)
+                                            .with("runner", r.object().path())
+                                            .with("player", std::is_same_v<R, Player>));
+    K::finished(r);
+  }
 }
 }  // namespace game::runnercore

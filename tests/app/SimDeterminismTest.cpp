@@ -32,7 +32,7 @@ struct SimRun : ::testing::Test {
     std::ofstream(dir / "script.json") << R"({"actions": [
       {"at": 0.5, "press": "Canvas/GamePanel/PlayButton"},
       {"at": 4, "dump": "mid-race"},
-      {"at": 0, "afterLog": "cg", "dump": "stage end"}
+      {"at": 0, "afterEvent": "stageEnded", "dump": "stage end"}
     ]})";
   }
   void TearDown() override { fs::remove_all(dir); }

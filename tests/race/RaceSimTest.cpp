@@ -68,8 +68,10 @@ TEST(RaceSim, AWholeRaceRunsToTheStageEndAndRestartRepeatsTheLostCourse) {
   writeFile(dir / "script.json", R"({"actions": [
     {"at": 0.5, "dump": "frozen"},
     {"at": 0.5, "press": "Canvas/GamePanel/PlayButton"},
-    {"at": 0, "afterLog": "cg", "dump": "stage end"},
-    {"at": 0, "afterLog": "cg", "press": "Canvas/EndPanel/LosePanel/RestartButton"},
+    {"at": 0, "afterEvent": "stageEnded", "dump": "stage end"},
+    {"at": 0, "afterEvent": "stageEnded", "press": "Canvas/EndPanel/LosePanel/RestartButton"},
+    {"at": 0, "afterEvent": {"name": "panelShown", "panel": "LosePanel"}, "dump": "lose panel"},
+    {"at": 0, "afterEvent": {"name": "stageEnded", "won": true}, "dump": "never: the race is lost"},
     {"at": 14, "dump": "next race"},
     {"at": 14, "stop": true}
   ]})");
@@ -86,7 +88,8 @@ TEST(RaceSim, AWholeRaceRunsToTheStageEndAndRestartRepeatsTheLostCourse) {
   }
   std::map<std::string, json> dumps;
   for (const json& d : out["dumps"]) dumps[d["label"]] = d;
-  ASSERT_EQ(dumps.size(), 3u) << "the race did not reach its stage end";
+  ASSERT_EQ(dumps.size(), 4u) << "the race did not reach its stage end";
+  EXPECT_EQ(dumps["lose panel"]["frame"], dumps["stage end"]["frame"]);
   const json& frozen = dumps["frozen"];
   const json& end = dumps["stage end"];
   const json& next = dumps["next race"];
@@ -114,6 +117,24 @@ TEST(RaceSim, AWholeRaceRunsToTheStageEndAndRestartRepeatsTheLostCourse) {
   const json finish = (*object(end, "FinishLine"))["position"];
   const json player = (*object(end, "Player"))["position"];
   EXPECT_NEAR(player[2].get<float>(), finish[2].get<float>(), 1.5f);
+
+  // The events up to the stage end: the start, the runners ahead of the player and then the
+  // player at the finish, the end and lose panels, and the settled stage end.
+  const json& ev = end["events"];
+  ASSERT_EQ(ev.size(), size_t(place) + 4);
+  EXPECT_EQ(ev[0]["name"], "raceStarted");
+  EXPECT_EQ(ev[0]["fields"], json({{"stage", 3}}));
+  for (int k = 1; k < place; ++k) {
+    EXPECT_EQ(ev[k]["name"], "finishCrossed");
+    EXPECT_EQ(ev[k]["fields"]["player"], 0);
+  }
+  EXPECT_EQ(ev[place]["name"], "finishCrossed");
+  EXPECT_EQ(ev[place]["fields"], json({{"runner", "Player"}, {"player", 1}}));
+  EXPECT_EQ(ev[place + 1]["fields"], json({{"panel", "EndPanel"}}));
+  EXPECT_EQ(ev[place + 2]["fields"], json({{"panel", "LosePanel"}}));
+  EXPECT_EQ(ev[place + 3]["name"], "stageEnded");
+  EXPECT_EQ(ev[place + 3]["fields"], json({{"won", 0}, {"place", place}, {"stage", 3}}));
+  EXPECT_EQ(ev[place + 3]["frame"], end["frame"]);
 
   // The restart control reloaded scene 0: a fresh, frozen race on the very same course, built
   // by the repeat (its `pattern` fields are only set then), the clock running again.

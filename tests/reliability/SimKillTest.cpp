@@ -199,8 +199,8 @@ TEST(SimKill, SavedProgressSurvivesSigkillAroundStageEndsAndLootTaps) {
     writeText(copy, beforeText);
     writeText((dir / "race.json").string(),
               json{{"actions", {{{"at", 0.5}, {"press", "Canvas/GamePanel/PlayButton"}},
-                                {{"at", 0}, {"afterLog", "cg"}, {"dump", "end"}},
-                                {{"at", 0}, {"afterLog", "cg"}, {"stop", true}}}}}
+                                {{"at", 0}, {"afterEvent", "stageEnded"}, {"dump", "end"}},
+                                {{"at", 0}, {"afterEvent", "stageEnded"}, {"stop", true}}}}}
                   .dump());
     const std::string dump = (dir / "dump.json").string();
     ASSERT_EQ(waitExit(spawnSim({"--seed", seed, "--prefs", copy, "--seconds", "600", "--quiet", "--script",

@@ -30,6 +30,19 @@ nlohmann::json dumpWorld(const World& w) {
           {"time", c.time()},
           {"unscaledTime", c.unscaledTime()},
           {"timeScale", c.timeScale()},
-          {"objects", std::move(objects)}};
+          {"objects", std::move(objects)},
+          {"events", dumpEvents(w.events())}};
+}
+
+nlohmann::json dumpEvent(const GameEvent& e) {
+  nlohmann::json fields = nlohmann::json::object();
+  for (const auto& [k, v] : e.fields) std::visit([&, &k = k](const auto& x) { fields[k] = x; }, v);
+  return {{"name", e.name}, {"frame", e.frame}, {"time", e.time}, {"fields", std::move(fields)}};
+}
+
+nlohmann::json dumpEvents(const EventChannel& ch) {
+  nlohmann::json out = nlohmann::json::array();
+  for (const GameEvent& e : ch.recorded()) out.push_back(dumpEvent(e));
+  return out;
 }
 }  // namespace engine
