@@ -18,6 +18,7 @@
 #include "presentation/Presentation.h"
 #include "progress/SaveCheck.h"
 #include "progress/SaveNotice.h"
+#include "race/RaceSceneCheck.h"
 
 namespace game {
 namespace fs = std::filesystem;
@@ -48,6 +49,7 @@ GameApp::GameApp(const GameOptions& o) : opts_(o) {
       opts_.sceneFile.empty() ? (fs::path(opts_.contentDir) / "scenes" / "race.json").string() : opts_.sceneFile;
   world_->setBuildScenes({scene0});
   SaveNotice::create(*world_);  // tells the player while progress is not being saved
+  world_->setSceneCheck(raceSceneProblem);  // a scene that cannot race is refused at load
   // Every write is durable by the end of the frame in which it was made.
   world_->setEndOfFrameHook([] { engine::prefs().endOfFrame(); });
   world_->setBeforeUpdateHook([w = world_.get()] { applyHeldControls(*w); });

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "GameApp.h"
+#include "Options.h"
 #include "platform/core/Dump.h"
 #include "platform/core/Log.h"
 #include "platform/host/AdBridge.h"
@@ -60,7 +61,9 @@ void writeState(engine::World& w, engine::GameWindow& win, const std::string& pa
     std::ofstream f(tmp);
     f << s.dump();
   }
-  std::filesystem::rename(tmp, path);
+  std::error_code ec;
+  std::filesystem::rename(tmp, path, ec);
+  if (ec) engine::Log::write("play: cannot write the state file " + path + ": " + ec.message());
 }
 }  // namespace
 
@@ -82,32 +85,45 @@ int runPlay(int argc, char** argv) {
       return argv[++i];
     };
     long f;
-    std::string rest;
+    std::string rest, error;
+    long long whole = 0;
+    double real = 0;
+    uint64_t seed = 0;
+    auto bad = [&]() {
+      std::fprintf(stderr, "rooftop: %s\n", error.c_str());
+      return 2;
+    };
     if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
-    } else if (a == "--width") win.width = std::atoi(next());
-    else if (a == "--height") win.height = std::atoi(next());
+    } else if (a == "--width" || a == "--height") {
+      if (!options::wholeNumber(a, next(), a == "--width" ? 160 : 120, 16384, whole, error)) return bad();
+      (a == "--width" ? win.width : win.height) = int(whole);
+    }
     else if (a == "--fullscreen") fullscreen = true;
     else if (a == "--prefs") opts.prefsPath = next();
     else if (a == "--memory-prefs") opts.memoryPrefs = true;
     else if (a == "--scene-file") opts.sceneFile = next();
     else if (a == "--content") opts.contentDir = next();
-    else if (a == "--seed") opts.seed = std::strtoull(next(), nullptr, 10);
-    else if (a == "--frames") frames = std::atol(next());
-    else if (a == "--fixed-fps") fixedFps = float(std::atof(next()));
-    else if (a == "--screenshot") screenshot = next();
-    else if (a == "--state-file") stateFile = next();
+    else if (a == "--seed") {
+      if (!options::seed(a, next(), seed, error)) return bad();
+      opts.seed = seed;
+    } else if (a == "--frames") {
+      if (!options::wholeNumber(a, next(), 1, 1000000000, whole, error)) return bad();
+      frames = long(whole);
+    } else if (a == "--fixed-fps") {
+      if (!options::realNumber(a, next(), 1, 1000, real, error)) return bad();
+      fixedFps = float(real);
+    } else if (a == "--screenshot" || a == "--state-file") {
+      (a == "--screenshot" ? screenshot : stateFile) = next();
+      if (!options::writablePath(a, a == "--screenshot" ? screenshot : stateFile, error)) return bad();
+    }
     else if ((a == "--shot" || a == "--press") && splitAt(next(), f, rest))
       (a == "--shot" ? shots : presses).emplace(f, rest);
     else {
       std::fprintf(stderr, "rooftop: unknown or malformed option '%s'\n%s", a.c_str(), kUsage);
       return 2;
     }
-  }
-  if (win.width < 160 || win.height < 120) {
-    std::fprintf(stderr, "rooftop: the window must be at least 160x120\n");
-    return 2;
   }
   if (frames > 0 && fixedFps <= 0) fixedFps = 60;
   if (!screenshot.empty() && frames > 0) shots.emplace(frames - 1, screenshot);
@@ -144,7 +160,8 @@ int runPlay(int argc, char** argv) {
 
   using Clock = std::chrono::steady_clock;
   // The loop keeps its own copies of what it changes (see the heap note above).
-  window.window().runLoop([&window, &app, &w, frames, fixedFps, shots, presses, stateFile, last = Clock::now(),
+  bool shotFailed = false;
+  window.window().runLoop([&window, &app, &w, &shotFailed, frames, fixedFps, shots, presses, stateFile, last = Clock::now(),
                            sinceState = 0.0, frame = 0L]() mutable {
     if (frames >= 0 && frame >= frames) return false;
     if (!window.handleEvents(w)) return false;
@@ -164,7 +181,8 @@ int runPlay(int argc, char** argv) {
     dt = std::min(dt, 0.1f);  // a stall (window drag, breakpoint) is not a leap in the race
     app.frame(dt);
     window.render(w, dt);
-    for (auto [it, end] = shots.equal_range(frame); it != end; ++it) window.screenshot(it->second);
+    for (auto [it, end] = shots.equal_range(frame); it != end; ++it)
+      if (!window.screenshot(it->second)) shotFailed = true;
     window.present();
     sinceState += dt;
     if (!stateFile.empty() && sinceState >= 0.5) {
@@ -175,6 +193,10 @@ int runPlay(int argc, char** argv) {
     return true;
   });
   if (!stateFile.empty()) writeState(w, window, stateFile);
+  if (shotFailed) {
+    std::fprintf(stderr, "rooftop: a screenshot could not be saved (see the log line above)\n");
+    return 1;
+  }
   return 0;
 }
 }  // namespace game

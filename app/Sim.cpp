@@ -8,8 +8,10 @@
 #include <sstream>
 
 #include "GameApp.h"
+#include "Options.h"
 #include "SimScript.h"
 #include "platform/core/Dump.h"
+#include "platform/core/FileRead.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflection.h"
@@ -101,13 +103,6 @@ bool perform(SimAction& a, engine::World& w, json& dumps) {
   return true;
 }
 
-std::string readFile(const std::string& path, bool& ok) {
-  std::ifstream in(path, std::ios::binary);
-  ok = bool(in);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 }  // namespace
 
 int runSim(int argc, char** argv) {
@@ -126,41 +121,51 @@ int runSim(int argc, char** argv) {
       }
       return argv[++i];
     };
-    try {
-      if (a == "--seconds") seconds = std::stod(next());
-      else if (a == "--fps") fps = std::stoi(next());
-      else if (a == "--seed") opt.seed = std::stoull(next());
-      else if (a == "--prefs") opt.prefsPath = next();
-      else if (a == "--memory-prefs") opt.memoryPrefs = true;
-      else if (a == "--script") scriptPath = next();
-      else if (a == "--dump") dumpPath = next();
-      else if (a == "--scene-file") opt.sceneFile = next();
-      else if (a == "--content") opt.contentDir = next();
-      else if (a == "--quiet") quiet = true;
-      else if (a == "--help" || a == "-h") {
-        std::fputs(kUsage, stdout);
-        return 0;
-      } else {
-        std::fprintf(stderr, "rooftop sim: unknown option '%s'\n%s", a.c_str(), kUsage);
-        return 2;
-      }
-    } catch (const std::exception&) {
-      std::fprintf(stderr, "rooftop sim: bad value for %s\n", a.c_str());
+    std::string error;
+    auto bad = [&]() {
+      std::fprintf(stderr, "rooftop sim: %s\n", error.c_str());
+      return 2;
+    };
+    long long whole = 0;
+    uint64_t seed = 0;
+    if (a == "--seconds") {
+      if (!options::realNumber(a, next(), 0, 1e6, seconds, error)) return bad();
+    } else if (a == "--fps") {
+      if (!options::wholeNumber(a, next(), 1, 1000, whole, error)) return bad();
+      fps = int(whole);
+    } else if (a == "--seed") {
+      if (!options::seed(a, next(), seed, error)) return bad();
+      opt.seed = seed;
+    } else if (a == "--dump") {
+      dumpPath = next();
+      if (dumpPath != "-" && !options::writablePath(a, dumpPath, error)) return bad();
+    } else if (a == "--prefs") {
+      opt.prefsPath = next();
+    } else if (a == "--memory-prefs") {
+      opt.memoryPrefs = true;
+    } else if (a == "--script") {
+      scriptPath = next();
+    } else if (a == "--scene-file") {
+      opt.sceneFile = next();
+    } else if (a == "--content") {
+      opt.contentDir = next();
+    } else if (a == "--quiet") {
+      quiet = true;
+    } else if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else {
+      std::fprintf(stderr, "rooftop sim: unknown option '%s'\n%s", a.c_str(), kUsage);
       return 2;
     }
-  }
-  if (fps < 1 || fps > 1000 || !(seconds >= 0) || seconds > 1e6) {
-    std::fprintf(stderr, "rooftop sim: --fps must be 1..1000 and --seconds 0..1e6\n");
-    return 2;
   }
   if (quiet) engine::Log::setEcho(false);
 
   std::vector<SimAction> actions;
   if (!scriptPath.empty()) {
-    bool ok = false;
-    const std::string text = readFile(scriptPath, ok);
-    if (!ok) {
-      std::fprintf(stderr, "rooftop sim: cannot read script %s\n", scriptPath.c_str());
+    std::string text, why;
+    if (engine::readDataFile(scriptPath, text, why) != engine::FileReadStatus::Ok) {
+      std::fprintf(stderr, "rooftop sim: cannot read the script %s: %s\n", scriptPath.c_str(), why.c_str());
       return 2;
     }
     try {
@@ -174,6 +179,15 @@ int runSim(int argc, char** argv) {
   engine::Log::clear();
   installSimAds();
   GameApp app(opt);
+  // Actions waiting on an event are marked as soon as a matching one is published.
+  app.world().events().subscribe([&actions](const engine::GameEvent& e) {
+    json fields;
+    for (auto& a : actions)
+      if (!a.done && !a.eventSeen && !a.afterEvent.empty()) {
+        if (fields.is_null()) fields = engine::dumpEvent(e)["fields"];
+        if (eventMatches(a, e.name, fields)) a.eventSeen = true;
+      }
+  });
   if (!app.loadScene(0)) {
     std::fprintf(stderr, "rooftop sim: the scene could not be loaded (see the log line above)\n");
     return 1;
@@ -189,6 +203,7 @@ int runSim(int argc, char** argv) {
     for (auto& a : actions) {
       if (a.done || a.at > now + 1e-9) continue;
       if (!a.afterLog.empty() && !logged(a.afterLog)) continue;
+      if (!a.afterEvent.empty() && !a.eventSeen) continue;
       a.done = true;
       if (!perform(a, w, dumps)) running = false;
     }

@@ -44,3 +44,4 @@ void replay(const std::string& target, const Entry& entry) {
 TEST(FuzzRegressions, SceneLoader) { replay("scene_loader", fuzzentry::sceneLoader); }
 TEST(FuzzRegressions, PrefsReader) { replay("prefs_reader", fuzzentry::prefsReader); }
 TEST(FuzzRegressions, SimScript) { replay("sim_script", fuzzentry::simScript); }
+TEST(FuzzRegressions, SceneStructure) { replay("scene_structure", fuzzentry::sceneStructure); }

@@ -46,6 +46,17 @@ class LoadContext {
 std::string objectPathOf(const SceneObject* o);
 std::string describeJson(const json& j);
 
+/// Reals in scene data and method arguments stay within this magnitude: no game quantity comes
+/// near it, and past it a float step exceeds a unit (a position of 1e39 would load as infinity).
+inline constexpr double kMaxDataReal = 1e6;
+/// A JSON number as a float, or FieldError when it is out of range.
+inline float dataReal(const json& j) {
+  const double d = j.get<double>();
+  if (!(d >= -kMaxDataReal && d <= kMaxDataReal))
+    throw FieldError("number " + j.dump() + " is out of range (at most 1e6 either way)");
+  return float(d);
+}
+
 template <class T, class Enable = void>
 struct FieldTraits;
 
@@ -54,7 +65,7 @@ struct FieldTraits<float> {
   static std::string typeName() { return "float"; }
   static void load(const json& j, LoadContext&, float& v) {
     if (!j.is_number()) throw FieldError("expected a number, got " + describeJson(j));
-    v = j.get<float>();
+    v = dataReal(j);
   }
   static json dump(float v) { return v; }
 };
@@ -93,7 +104,7 @@ struct FieldTraits<Vec3> {
   static void load(const json& j, LoadContext&, Vec3& v) {
     if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number())
       throw FieldError("expected [x, y, z], got " + describeJson(j));
-    v = Vec3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>());
+    v = Vec3(dataReal(j[0]), dataReal(j[1]), dataReal(j[2]));
   }
   static json dump(const Vec3& v) { return json::array({v.x, v.y, v.z}); }
 };
@@ -104,7 +115,7 @@ struct FieldTraits<Vec4> {
     if (!j.is_array() || (j.size() != 4 && j.size() != 3)) throw FieldError("expected [r, g, b, a], got " + describeJson(j));
     for (auto& e : j)
       if (!e.is_number()) throw FieldError("expected [r, g, b, a], got " + describeJson(j));
-    v = Vec4(j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.f);
+    v = Vec4(dataReal(j[0]), dataReal(j[1]), dataReal(j[2]), j.size() == 4 ? dataReal(j[3]) : 1.f);
   }
   static json dump(const Vec4& v) { return json::array({v.x, v.y, v.z, v.w}); }
 };

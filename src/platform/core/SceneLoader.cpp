@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/core/FileRead.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflection.h"
 #include "platform/core/World.h"
@@ -61,7 +62,7 @@ const std::set<std::string> kObjectKeys = {"name", "tag", "layer", "active", "po
 Vec3 readVec3(const json& j, BuildContext& ctx, const char* key) {
   Vec3 v;
   try {
-    if (j.is_number()) return Vec3(j.get<float>());
+    if (j.is_number()) return Vec3(dataReal(j));
     FieldTraits<Vec3>::load(j, ctx, v);
   } catch (const FieldError& e) {
     ctx.fail(std::string(key) + ": " + e.what());
@@ -75,10 +76,16 @@ class SceneBuilder {
  public:
   SceneBuilder(World& w) : world(w) {}
 
-  SceneObject& build(const json& node, SceneObject* parent, BuildContext& ctx, const std::string& parentPath) {
-    if (!node.is_object()) ctx.fail("object under '" + parentPath + "' must be a JSON object");
+  SceneObject& build(const json& node, SceneObject* parent, BuildContext& ctx, const std::string& parentPath,
+                     int level) {
+    const std::string under = parentPath.empty() ? "(top)" : parentPath;
+    if (!node.is_object()) ctx.fail("object under '" + under + "' must be a JSON object");
+    if (level > kMaxSceneDepth)
+      ctx.fail("object under '" + under + "' is nested more than " + std::to_string(kMaxSceneDepth) + " levels deep");
+    if (created.size() >= kMaxSceneObjects)
+      ctx.fail("more than " + std::to_string(kMaxSceneObjects) + " objects (templates copying each other without end?)");
+    if (node.contains("name") && !node["name"].is_string()) ctx.fail("object under '" + under + "': name must be a string");
     std::string name = node.value("name", std::string());
-    if (node.contains("name") && !node["name"].is_string()) ctx.fail("object under '" + parentPath + "': name must be a string");
     SceneObject* o = nullptr;
     if (node.contains("instance")) {
       if (!node["instance"].is_string()) ctx.fail("object '" + name + "': instance must be a template name");
@@ -88,10 +95,10 @@ class SceneBuilder {
         ctx.where = "object '" + (parentPath.empty() ? name : parentPath + "/" + name) + "'";
         ctx.fail("unknown template '" + tname + "'");
       }
-      o = &buildTemplate(*t, parent);
+      o = &buildTemplate(*t, parent, level);
       if (!name.empty()) o->setName(name);
     } else {
-      if (name.empty()) ctx.fail("object under '" + (parentPath.empty() ? "(top)" : parentPath) + "' has no name");
+      if (name.empty()) ctx.fail("object under '" + under + "' has no name");
       o = &stage(name, parent);
     }
     const std::string path = parentPath.empty() ? o->name() : parentPath + "/" + o->name();
@@ -125,16 +132,17 @@ class SceneBuilder {
     if (node.contains("set")) applyOverrides(*o, node["set"], ctx, path);
     if (node.contains("children")) {
       if (!node["children"].is_array()) ctx.fail("children must be a list");
-      for (auto& ch : node["children"]) build(ch, o, ctx, path);
+      for (auto& ch : node["children"]) build(ch, o, ctx, path, level + 1);
     }
     return *o;
   }
 
-  // A template copy: references inside it resolve within the copy.
-  SceneObject& buildTemplate(const Template& t, SceneObject* parent) {
+  // A template copy: references inside it resolve within the copy. `level` is the depth the
+  // copy's root sits at (1: a root).
+  SceneObject& buildTemplate(const Template& t, SceneObject* parent, int level) {
     if (++depth > 32) throw SceneError(t.file + ": template '" + t.name + "' includes itself");
     BuildContext sub(world, t.file + " (template '" + t.name + "')");
-    SceneObject& root = build(t.node, parent, sub, "");
+    SceneObject& root = build(t.node, parent, sub, "", level);
     sub.tops = {&root};
     sub.resolveAll();
     --depth;
@@ -220,9 +228,14 @@ class SceneBuilder {
     }
   }
 
-  void registerTree(SceneObject& o) {
-    for (auto& c : o.components_) world.registerComponent(*c);
-    for (auto* ch : o.children_) registerTree(*ch);
+  void registerTree(SceneObject& root) {
+    std::vector<SceneObject*> stack{&root};
+    while (!stack.empty()) {
+      SceneObject* o = stack.back();
+      stack.pop_back();
+      for (auto& c : o->components_) world.registerComponent(*c);
+      for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+    }
   }
 
   void discard(SceneObject& o) {
@@ -254,14 +267,39 @@ class SceneBuilder {
 
 namespace {
 json parseFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw SceneError(path + ": cannot open file");
-  std::stringstream ss;
-  ss << in.rdbuf();
+  std::string text, error;
+  if (readDataFile(path, text, error) != FileReadStatus::Ok) throw SceneError(path + ": cannot read: " + error);
   try {
-    return json::parse(ss.str());
+    return json::parse(text);
   } catch (const json::exception& e) {  // parse errors, and numbers past double range
     throw SceneError(path + ": bad JSON: " + e.what());
+  }
+}
+
+/// Builds every template of `j` ({"Name": object}) once and throws it away, so that a broken one
+/// fails the load instead of the first copy in a race.
+void trialBuild(World& w, const json& templates) {
+  for (auto& [name, node] : templates.items()) {
+    const Template* t = w.templates().find(name);
+    if (!t) continue;
+    SceneBuilder b(w);
+    try {
+      b.buildTemplate(*t, nullptr, 1);
+    } catch (...) {
+      b.discardAll();
+      throw;
+    }
+    b.discardAll();
+  }
+}
+
+// Runs `fn`, turning a JSON type fault that slipped past the checks into a SceneError.
+template <class Fn>
+void guarded(const std::string& file, Fn&& fn) {
+  try {
+    fn();
+  } catch (const json::exception& e) {
+    throw SceneError(file + ": " + e.what());
   }
 }
 }  // namespace
@@ -279,20 +317,11 @@ void SceneLoader::loadTemplateFile(const std::string& path) {
     world_.templates().add(name, path, std::move(n));
   }
   // Check every template now by a trial build, so a broken one fails at load, not mid-race.
-  for (auto& [name, node] : j["templates"].items()) {
-    SceneBuilder b(world_);
-    try {
-      b.buildTemplate(*world_.templates().find(name), nullptr);
-    } catch (...) {
-      b.discardAll();
-      throw;
-    }
-    b.discardAll();
-  }
+  guarded(path, [&] { trialBuild(world_, j["templates"]); });
   world_.templates().loadedFiles.insert(key);
 }
 
-void SceneLoader::loadSceneFile(const std::string& path) {
+void SceneLoader::loadSceneFile(const std::string& path, const std::function<void()>& beforeLink) {
   // Scene files are parsed once per world and kept (parsing dominates a reload); a changed
   // file is re-read.
   auto& cache = world_.parsedScenes_;
@@ -313,7 +342,7 @@ void SceneLoader::loadSceneFile(const std::string& path) {
       loadTemplateFile((dir / inc.get<std::string>()).string());
     }
   }
-  loadSceneNode(j, path);
+  loadSceneNode(j, path, beforeLink);
 }
 
 void SceneLoader::loadSceneJson(const std::string& text, const std::string& file) {
@@ -324,10 +353,10 @@ void SceneLoader::loadSceneJson(const std::string& text, const std::string& file
     throw SceneError(file + ": bad JSON: " + e.what());
   }
   if (!j.is_object()) throw SceneError(file + ": a scene file is a JSON object");
-  loadSceneNode(j, file);
+  loadSceneNode(j, file, nullptr);
 }
 
-void SceneLoader::loadSceneNode(const json& j, const std::string& file) {
+void SceneLoader::loadSceneNode(const json& j, const std::string& file, const std::function<void()>& beforeLink) {
   for (auto& [k, v] : j.items())
     if (k != "include" && k != "objects" && k != "templates" && k != "settings" && k != "comment")
       throw SceneError(file + ": unknown top-level key '" + k + "'");
@@ -338,14 +367,17 @@ void SceneLoader::loadSceneNode(const json& j, const std::string& file) {
       if (n.is_object() && !n.contains("name") && !n.contains("instance")) n["name"] = name;
       world_.templates().add(name, file, std::move(n));
     }
+    guarded(file, [&] { trialBuild(world_, j["templates"]); });
   }
+  float fixedDt = 0;
   if (j.contains("settings")) {
     const json& s = j["settings"];
     if (!s.is_object()) throw SceneError(file + ": settings must be an object");
     if (s.contains("fixedDeltaTime")) {
-      if (!s["fixedDeltaTime"].is_number() || s["fixedDeltaTime"].get<float>() <= 0)
-        throw SceneError(file + ": settings: fixedDeltaTime must be a positive number");
-      world_.clock().setFixedDeltaTime(s["fixedDeltaTime"].get<float>());
+      const json& v = s["fixedDeltaTime"];
+      if (!v.is_number() || !(v.get<double>() >= kMinFixedDeltaTime && v.get<double>() <= kMaxFixedDeltaTime))
+        throw SceneError(file + ": settings: fixedDeltaTime must be seconds from 0.001 to 0.1, not " + v.dump());
+      fixedDt = v.get<float>();
     }
   }
   if (!j.contains("objects") || !j["objects"].is_array()) throw SceneError(file + ": a scene needs an \"objects\" list");
@@ -353,12 +385,19 @@ void SceneLoader::loadSceneNode(const json& j, const std::string& file) {
   SceneBuilder b(world_);
   BuildContext ctx(world_, file);
   try {
-    for (auto& node : j["objects"]) ctx.tops.push_back(&b.build(node, nullptr, ctx, ""));
-    ctx.resolveAll();
+    guarded(file, [&] {
+      for (auto& node : j["objects"]) ctx.tops.push_back(&b.build(node, nullptr, ctx, "", 1));
+      ctx.resolveAll();
+    });
+    if (world_.sceneCheck_)
+      if (const std::string why = world_.sceneCheck_(b.staged); !why.empty()) throw SceneError(file + ": " + why);
   } catch (...) {
     b.discardAll();
     throw;
   }
+  // Built and checked: only now may the old scene go (a failed load leaves it running).
+  if (beforeLink) beforeLink();
+  if (fixedDt > 0) world_.clock().setFixedDeltaTime(fixedDt);
   for (SceneObject* o : b.staged) b.link(*o, nullptr);
 }
 
@@ -366,9 +405,16 @@ SceneObject& SceneLoader::instantiate(const Template& t, SceneObject* parent) {
   SceneBuilder b(world_);
   SceneObject* root = nullptr;
   try {
-    root = &b.buildTemplate(t, parent);
+    int level = 1;
+    for (SceneObject* p = parent; p; p = p->parent()) ++level;
+    root = &b.buildTemplate(t, parent, level);
+  } catch (const json::exception& e) {
+    Log::write(std::string("template copy failed: ") + t.file + ": " + e.what());
+    b.discardAll();
+    throw SceneError(t.file + ": " + e.what());
   } catch (const SceneError& e) {
-    // Templates are checked at load; reaching here means the library changed since.
+    // Templates are checked at load; reaching here means the library changed since, or the
+    // copy would sit too deep.
     Log::write(std::string("template copy failed: ") + e.what());
     b.discardAll();
     throw;

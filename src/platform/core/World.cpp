@@ -196,13 +196,12 @@ void World::unloadScene() {
   for (auto& s : systems_) s->sceneUnloaded();
 }
 
-void World::loadSceneNow(int index) {
+void World::loadSceneNow(int index) { loadSceneFrom(index, nullptr); }
+
+void World::loadSceneFrom(int index, const std::function<void()>& beforeLink) {
   if (index < 0 || size_t(index) >= buildScenes_.size())
     throw SceneError("scene " + std::to_string(index) + " is not in the build list");
-  const std::string& file = buildScenes_[size_t(index)];
-  // Read and check the file before anything of the old scene goes.
-  SceneLoader loader(*this);
-  loader.loadSceneFile(file);  // builds on top; on failure nothing changed
+  SceneLoader(*this).loadSceneFile(buildScenes_[size_t(index)], beforeLink);  // on failure nothing changed
   currentScene_ = index;
 }
 
@@ -378,13 +377,11 @@ void World::frame(float realDt) {
   if (pendingScene_ >= 0) {
     const int index = pendingScene_;
     pendingScene_ = -1;
+    // Read, build and check the new scene first; the old one goes only once that succeeded.
     try {
-      if (index < 0 || size_t(index) >= buildScenes_.size())
-        throw SceneError("scene " + std::to_string(index) + " is not in the build list");
-      unloadScene();
-      loadSceneNow(index);
+      loadSceneFrom(index, [this] { unloadScene(); });
     } catch (const SceneError& e) {
-      Log::write(std::string("scene load failed: ") + e.what());
+      Log::write(std::string("scene load failed: ") + e.what() + "; the current scene keeps running");
     }
   }
   for (auto& s : systems_) s->endOfFrame();

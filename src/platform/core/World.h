@@ -16,6 +16,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Component.h"
+#include "platform/core/Events.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Template.h"
 
@@ -101,6 +102,10 @@ class World {
   /// that replaces the old scene is loadScene(). Throws SceneError; nothing is built on failure.
   void loadSceneNow(int index);
   int currentScene() const { return currentScene_; }
+  /// A check every scene must pass before it joins the world: given the built (unlinked) roots,
+  /// returns why the scene cannot run, or "" when it can. The load fails with that reason.
+  using SceneCheck = std::function<std::string(const std::vector<SceneObject*>& roots)>;
+  void setSceneCheck(SceneCheck fn) { sceneCheck_ = std::move(fn); }
   /// Removes every object not kept across loads (used by scene loading).
   void unloadScene();
 
@@ -118,6 +123,11 @@ class World {
   /// Bumped by every pose change of an object of this world except physics writing its
   /// results back: equal epochs mean no transform was set in between.
   uint64_t transformEpoch() const { return transformEpoch_; }
+
+  // --- events ---------------------------------------------------------------------------
+  /// The world's channel of named game events (kept across scene loads).
+  EventChannel& events() { return events_; }
+  const EventChannel& events() const { return events_; }
 
   // --- systems --------------------------------------------------------------------------
   System& addSystem(std::unique_ptr<System> s);
@@ -139,6 +149,7 @@ class World {
   void registerComponent(Component& c);
   void routinesStarted(Component& c);
   void refreshStepLists();
+  void loadSceneFrom(int index, const std::function<void()>& beforeLink);
   void updateLive(Component& c);
   void runStarts();
   void runRoutines(double until);
@@ -164,8 +175,10 @@ class World {
   std::vector<std::string> buildScenes_;
   TemplateLibrary templates_;
   Clock clock_;
+  EventChannel events_{&clock_};
   std::function<void()> endOfFrameHook_;
   std::function<void()> beforeUpdateHook_;
+  SceneCheck sceneCheck_;
   size_t objectCount_ = 0;
   uint64_t transformEpoch_ = 1;
   // Scene files parsed by this world's loader, by path (parsing dominates a reload).

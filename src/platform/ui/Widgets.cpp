@@ -83,6 +83,15 @@ void Image::reflect(TypeBuilder<Image>& t) {
 
 bool Button::click() {
   if (!interactable || !isLive()) return false;
+  if (clicking_) {
+    Log::write("ui: '" + object().path() + "' was pressed again by its own bindings (a cycle); that press is ignored");
+    return false;
+  }
+  clicking_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{clicking_};
   for (const auto& b : onClick) {
     SceneObject* target = b.target.get();
     if (!target) {

@@ -87,11 +87,16 @@ class Button : public Component {
   bool interactable = true;
   std::vector<UIBinding> onClick;
   /// Runs every binding in order (only while interactable, live and active); false if ignored.
+  /// A binding that leads back to a press of this button (itself, or two buttons clicking each
+  /// other) is a cycle: that inner press is refused with a log line.
   bool click();
   void clickVoid() { click(); }
   /// Deactivates the button's own object (a control that puts itself away once used).
   void hide();
   static void reflect(TypeBuilder<Button>& t);
+
+ private:
+  bool clicking_ = false;  // inside click(): a binding that clicks this button again is a cycle
 };
 
 class CanvasGroup : public Component {
