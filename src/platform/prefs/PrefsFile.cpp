@@ -279,11 +279,72 @@ bool ensureDir(const std::string& dir, std::string& err) {
 }
 }  // namespace
 
+namespace {
+// -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+bool jsonNumber(const std::string& t) {
+  size_t i = 0;
+  auto digits = [&] {
+    const size_t from = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    return i > from;
+  };
+  if (i < t.size() && t[i] == '-') ++i;
+  if (i < t.size() && t[i] == '0') {
+    ++i;
+  } else if (!digits()) {
+    return false;
+  }
+  if (i < t.size() && t[i] == '.' && (++i, !digits())) return false;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    if (!digits()) return false;
+  }
+  return i == t.size();
+}
+
+// Replaces, in one pass, every number outside strings that is too large for a double by the
+// overflow mark: the parser stops at each such number, and a round per number made a file of
+// thousands of them take a minute.
+std::string markOverflows(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  bool inString = false;
+  for (size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (inString) {
+      out += c;
+      if (c == '\\' && i + 1 < text.size()) {
+        out += text[i + 1];
+        i += 2;
+        continue;
+      }
+      if (c == '"') inString = false;
+      ++i;
+      continue;
+    }
+    if (c == '"') inString = true;
+    if (c != '-' && (c < '0' || c > '9')) {
+      out += c;
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < text.size() && text[j] != '\0' && std::strchr("0123456789+-.eE", text[j])) ++j;
+    const std::string token = text.substr(i, j - i);
+    const bool overflows = jsonNumber(token) && std::isinf(std::strtod(token.c_str(), nullptr));
+    out += overflows ? json(kOverflowMark).dump() : token;
+    i = j;
+  }
+  return out;
+}
+}  // namespace
+
 ReadResult parse(const std::string& text) {
   // The JSON reader stops at a NUL as if the text ended there: everything from the first NUL on
   // is unreadable, which is damage like any other junk after the document.
   const size_t nul = text.find('\0');
-  std::string work = text.substr(0, nul);
+  std::string work = markOverflows(text.substr(0, nul));
   auto withNul = [&](ReadResult r) {
     if (nul != std::string::npos)
       r.problems.push_back("a NUL byte at offset " + std::to_string(nul) + "; the rest is unreadable");
@@ -317,19 +378,17 @@ double shortestDouble(float f) {
 }
 
 std::string serialize(const Entries& values) {
-  nlohmann::ordered_json ints = nlohmann::ordered_json::object();
-  nlohmann::ordered_json floats = nlohmann::ordered_json::object();
+  // Written line by line in key order (the layout of a two-space JSON dump): building an
+  // insertion-ordered JSON object costs a linear search per key, seconds for 40,000 keys.
+  std::string ints, floats;
   for (const auto& [k, e] : values) {
-    if (e.isFloat)
-      floats[k] = shortestDouble(e.f);
-    else
-      ints[k] = e.i;
+    std::string& section = e.isFloat ? floats : ints;
+    section += section.empty() ? "\n" : ",\n";
+    section += "    " + json(k).dump(-1, ' ', false, json::error_handler_t::replace) + ": ";
+    section += e.isFloat ? json(shortestDouble(e.f)).dump() : std::to_string(e.i);
   }
-  nlohmann::ordered_json root;
-  root["version"] = 1;
-  root["ints"] = std::move(ints);
-  root["floats"] = std::move(floats);
-  return root.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+  auto close = [](const std::string& section) { return section.empty() ? std::string("{}") : "{" + section + "\n  }"; };
+  return "{\n  \"version\": 1,\n  \"ints\": " + close(ints) + ",\n  \"floats\": " + close(floats) + "\n}\n";
 }
 
 bool readFile(const std::string& path, std::string& text, bool& missing, std::string& err) {

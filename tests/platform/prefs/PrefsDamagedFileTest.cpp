@@ -7,6 +7,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/prefs/PrefsFile.h"
 #include "platform/prefs/TempDir.h"
 
 using engine::Log;
@@ -149,3 +150,32 @@ TEST(DamagedFileNaming, ManyProblemsStillMakeOneShortLine) {
   EXPECT_NE(Log::tail()[0].find("and 42 more"), std::string::npos) << Log::tail()[0];
 }
 }  // namespace
+
+// Thousands of numbers past double range: each one dropped with its own reason, the rest kept.
+TEST(DamagedFileNumbers, EveryOverflowingNumberIsDroppedAndTheRestKept) {
+  std::string text = "{\"version\": 1, \"ints\": {\"Coins\": 5";
+  for (int i = 0; i < 3000; ++i) text += ", \"k" + std::to_string(i) + "\": " + (i % 2 ? "-1e999" : "1e999");
+  text += ", \"LevelNo\": 7}, \"floats\": {\"BestR\": 1e400, \"Keep\": 0.5}}";
+  const engine::prefsfile::ReadResult r = engine::prefsfile::parse(text);
+  ASSERT_EQ(r.values.size(), 3u);
+  EXPECT_EQ(r.values.at("Coins").i, 5);
+  EXPECT_EQ(r.values.at("LevelNo").i, 7);
+  EXPECT_FLOAT_EQ(r.values.at("Keep").f, 0.5f);
+  EXPECT_EQ(r.problems.size(), 3001u);
+  // A string that merely looks like a huge number is not touched.
+  const auto s = engine::prefsfile::parse(R"({"version": 1, "ints": {"1e999": 3}, "floats": {}})");
+  EXPECT_TRUE(s.problems.empty());
+  EXPECT_EQ(s.values.at("1e999").i, 3);
+}
+
+// The writer's layout is the two-space JSON dump it always was, for many keys as for few.
+TEST(DamagedFileNumbers, SerializedLayoutIsUnchanged) {
+  engine::prefsfile::Entries e;
+  e["Coins"] = {false, 120, 0};
+  e["BestR"] = {true, 0, 1.f};
+  e["Z\"q"] = {false, -3, 0};
+  EXPECT_EQ(engine::prefsfile::serialize(e),
+            "{\n  \"version\": 1,\n  \"ints\": {\n    \"Coins\": 120,\n    \"Z\\\"q\": -3\n  },\n"
+            "  \"floats\": {\n    \"BestR\": 1.0\n  }\n}\n");
+  EXPECT_EQ(engine::prefsfile::serialize({}), "{\n  \"version\": 1,\n  \"ints\": {},\n  \"floats\": {}\n}\n");
+}
