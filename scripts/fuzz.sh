@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each of them.
 #
-#   scripts/fuzz.sh [SECONDS] [TARGET...]     TARGET: scene_loader prefs_reader sim_script (default: all)
+#   scripts/fuzz.sh [SECONDS] [TARGET...]     TARGET: scene_loader scene_structure prefs_reader sim_script (default: all)
 #
 # SECONDS per target (default 600). Targets run side by side, one process each; FUZZ_FORK=N runs
 # each with N worker processes instead. The working corpus grows in build/fuzz/corpus/<target>
@@ -13,7 +13,7 @@ ROOT=$(pwd)
 SECONDS_PER=${1:-600}
 shift || true
 TARGETS=("$@")
-[ ${#TARGETS[@]} -eq 0 ] && TARGETS=(scene_loader prefs_reader sim_script)
+[ ${#TARGETS[@]} -eq 0 ] && TARGETS=(scene_loader scene_structure prefs_reader sim_script)
 BUILD=${FUZZ_BUILD:-$ROOT/build/fuzz}
 FORK=${FUZZ_FORK:-0}
 
