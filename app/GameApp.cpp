@@ -56,9 +56,11 @@ GameApp::GameApp(const GameOptions& o) : opts_(o) {
   // The on-screen arrows steer while a finger holds them, as the arrow keys do.
   engine::Input::bindHoldButton("LeftButton", engine::Key::Left);
   engine::Input::bindHoldButton("RightButton", engine::Key::Right);
+  cues_ = std::make_unique<SoundCues>(*world_);
 }
 
 GameApp::~GameApp() {
+  cues_.reset();
   world_.reset();
   engine::prefs().flush();
 }
@@ -85,5 +87,8 @@ void applyHeldControls(engine::World& w) {
   }
 }
 
-void GameApp::frame(float dt) { world_->frame(dt); }
+void GameApp::frame(float dt) {
+  world_->frame(dt);
+  cues_->frame(dt);
+}
 }  // namespace game

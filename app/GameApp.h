@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/core/World.h"
+#include "presentation/SoundCues.h"
 
 namespace game {
 
@@ -27,10 +28,13 @@ class GameApp {
   /// One frame of `dt` unscaled seconds (held controls are pressed inside it).
   void frame(float dt);
   const GameOptions& options() const { return opts_; }
+  /// The game's sound cues (published as events; the window plays them).
+  const SoundCues& sounds() const { return *cues_; }
 
  private:
   GameOptions opts_;
   std::unique_ptr<engine::World> world_;
+  std::unique_ptr<SoundCues> cues_;
 };
 
 /// Presses the controls of the held keys' Hold bindings (src/presentation/Controls.cpp), each

@@ -13,6 +13,8 @@
 
 #include "GameApp.h"
 #include "Options.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/Synth.h"
 #include "platform/core/Dump.h"
 #include "platform/core/Log.h"
 #include "platform/host/AdBridge.h"
@@ -22,7 +24,9 @@
 #include "platform/host/WebPage.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/GameWindow.h"
+#include "platform/render/UiRenderer.h"
 #include "platform/ui/Widgets.h"
+#include "presentation/GameSounds.h"
 
 namespace game {
 namespace {
@@ -32,7 +36,7 @@ const char* kUsage =
     "                      [--frames N] [--fixed-fps F] [--screenshot FILE]\n"
     "                      [--shot FRAME:FILE]... [--press FRAME:PATH]... [--state-file FILE]\n"
     "The game in a window. Left/right or A/D steer, Enter or Space starts, Escape closes the shop\n"
-    "or quits, F11 toggles fullscreen.\n"
+    "or pauses, F11 toggles fullscreen. The buttons at the top right pause and switch the sound.\n"
     "  --frames N          quit after N frames (with --screenshot: the last one is saved)\n"
     "  --fixed-fps F       every frame lasts exactly 1/F s of game time (default with --frames: 60)\n"
     "  --shot FRAME:FILE   save a PNG of that frame\n"
@@ -64,6 +68,36 @@ void writeState(engine::World& w, engine::GameWindow& win, const std::string& pa
   std::error_code ec;
   std::filesystem::rename(tmp, path, ec);
   if (ec) engine::Log::write("play: cannot write the state file " + path + ": " + ec.message());
+}
+// The game's sounds, made in code, into the sound card's mixer; the mixer then plays every sound
+// event the game publishes.
+void startSound(engine::audio::AudioDevice& audio, engine::World& w) {
+  if (!audio.open()) return;
+  const int rate = audio.mixer().sampleRate();
+  for (const auto& [name, recipe] : sounds::clipRecipes()) {
+    auto samples = engine::audio::synthesize(recipe, rate);
+    audio.locked([&](engine::audio::Mixer& m) { m.addClip(name, std::move(samples)); });
+  }
+  for (const auto& [name, recipe] : sounds::musicRecipes()) {
+    auto samples = engine::audio::synthesizeLoop(recipe, rate);
+    audio.locked([&](engine::audio::Mixer& m) { m.addClip(name, std::move(samples)); });
+  }
+  w.events().subscribe(
+      [&audio](const engine::GameEvent& e) {
+        const std::string s = e.stringField("sound");
+        audio.locked([&](engine::audio::Mixer& m) { m.play(s); });
+      },
+      kSoundPlayed);
+}
+
+void setHudTexts(engine::GameWindow& window) {
+  engine::HudControls::Texts t;
+  t.title = "暂停";
+  t.resume = "继续";
+  t.restart = "重新开始";
+  t.quit = "退出";
+  for (const std::string* s : {&t.title, &t.resume, &t.restart, &t.quit}) window.ui().fonts().want(*s);
+  window.hud().setTexts(std::move(t));
 }
 }  // namespace
 
@@ -157,11 +191,14 @@ int runPlay(int argc, char** argv) {
     return 1;
   }
   engine::World& w = app.world();
+  setHudTexts(window);
+  engine::audio::AudioDevice audio;
+  startSound(audio, w);
 
   using Clock = std::chrono::steady_clock;
   // The loop keeps its own copies of what it changes (see the heap note above).
   bool shotFailed = false;
-  window.window().runLoop([&window, &app, &w, &shotFailed, frames, fixedFps, shots, presses, stateFile, last = Clock::now(),
+  window.window().runLoop([&window, &app, &w, &shotFailed, &audio, frames, fixedFps, shots, presses, stateFile, last = Clock::now(),
                            sinceState = 0.0, frame = 0L]() mutable {
     if (frames >= 0 && frame >= frames) return false;
     if (!window.handleEvents(w)) return false;
@@ -179,8 +216,17 @@ int runPlay(int argc, char** argv) {
     last = now;
     if (fixedFps > 0) dt = 1.f / fixedFps;
     dt = std::min(dt, 0.1f);  // a stall (window drag, breakpoint) is not a leap in the race
-    app.frame(dt);
-    window.render(w, dt);
+    // Paused, the world is not stepped at all: its clock, physics and effects stand still.
+    const bool paused = window.hud().paused();
+    if (!paused) app.frame(dt);
+    audio.locked([&](engine::audio::Mixer& m) {
+      m.setMuted(window.hud().muted());
+      m.setMusic(paused ? sounds::MenuMusic : app.sounds().music(), 1.0f);
+    });
+    window.render(w, paused ? 0.f : dt);
+    const auto action = window.hud().takeAction();
+    if (action == engine::HudControls::Action::Quit) return false;
+    if (action == engine::HudControls::Action::Restart) w.loadScene(0);
     for (auto [it, end] = shots.equal_range(frame); it != end; ++it)
       if (!window.screenshot(it->second)) shotFailed = true;
     window.present();

@@ -17,6 +17,7 @@
 #include "Balance.h"
 #include "Validate.h"
 #endif
+#include "Sounds.h"
 #ifdef ROOFTOP_HAS_WINDOW
 #include "Play.h"
 #endif
@@ -26,7 +27,8 @@ const char* kHelp =
     "usage: rooftop [play [options]]   the game in a window\n"
     "       rooftop sim [options]      headless simulator (rooftop sim --help)\n"
     "       rooftop balance [options]  seeded race sweeps with a chart (rooftop balance --help)\n"
-    "       rooftop validate [options] course piece proofs and maps (rooftop validate --help)\n";
+    "       rooftop validate [options] course piece proofs and maps (rooftop validate --help)\n"
+    "       rooftop sounds DIR         the game's sounds as WAV files\n";
 }
 
 int main(int argc, char** argv) {
@@ -36,6 +38,7 @@ int main(int argc, char** argv) {
   if (cmd == "balance") return game::runBalance(argc - 2, argv + 2);
   if (cmd == "validate") return game::runValidate(argc - 2, argv + 2);
 #endif
+  if (cmd == "sounds") return game::runSounds(argc - 2, argv + 2);
   if (cmd == "--help" || cmd == "-h" || cmd == "help") {
     std::fputs(kHelp, stdout);
     return 0;

@@ -172,11 +172,16 @@ xdotool key --window "$WID" Escape
 wait_for "not active('ShopPanel')" 10 "Escape to close the shop"
 pass "Escape closed the shop"
 xdotool key --window "$WID" Escape
+wait_for "ui.get('hud', {}).get('paused')" 10 "Escape to open the pause overlay"
+sleep 0.4
+shot 09-pause
+pass "Escape on the race screen paused"
+click_rect "$(q "' '.join(str(v) for v in ui['hud']['menu']['quit'])")"
 for _ in $(seq 40); do kill -0 "$GPID" 2>/dev/null || break; sleep 0.25; done
-kill -0 "$GPID" 2>/dev/null && fail "Escape on the race screen should quit"
+kill -0 "$GPID" 2>/dev/null && fail "quit in the pause overlay should end the game"
 wait "$GPID" || fail "the game exited with an error"
 GPID=""
-pass "Escape quit the game"
+pass "quit in the pause overlay ended the game"
 
 # Portrait: a phone-shaped window gets the upright layout.
 cp -f "$work/game.log" "$work/game-landscape.log"

@@ -31,4 +31,9 @@ if(TARGET rooftop AND XVFB_EXE AND XDOTOOL_EXE AND IMPORT_EXE)
   # run keeps the memory-error checks.
   set_tests_properties(e2e_window PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE LABELS window
                        ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+  # Pause and the sound toggle, with SDL's disk audio driver recording what the game plays.
+  add_test(NAME e2e_pause
+           COMMAND ${CMAKE_SOURCE_DIR}/scripts/e2e_pause.sh $<TARGET_FILE:rooftop> ${CMAKE_BINARY_DIR}/e2e-pause)
+  set_tests_properties(e2e_pause PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE LABELS window
+                       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
 endif()

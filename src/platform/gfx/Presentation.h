@@ -52,7 +52,7 @@ struct LookRule {
 
 /// A key bound to a named control (the object name of a Button) or to quitting the window.
 struct KeyBinding {
-  enum class Action { Press, Hold, Quit };
+  enum class Action { Press, Hold, Quit, Pause };  // Pause opens or closes the host's pause overlay
   Key key = Key::Enter;
   Action action = Action::Press;  // Press: once per key press; Hold: every frame while held
   std::string control;            // Press, Hold

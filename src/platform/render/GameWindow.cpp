@@ -131,6 +131,11 @@ bool GameWindow::pressNamed(World& w, const char* name) {
 bool GameWindow::pressBinding(World& w, Key k) {
   for (const KeyBinding& b : presentation().bindings()) {
     if (b.key != k || b.action == KeyBinding::Action::Hold) continue;
+    if (b.action == KeyBinding::Action::Pause) {
+      hud_.setPaused(!hud_.paused(), "key");
+      return true;
+    }
+    if (hud_.paused()) continue;  // the game below the pause overlay takes no keys
     if (b.action == KeyBinding::Action::Quit) return false;
     if (pressNamed(w, b.control.c_str())) return true;
   }
@@ -151,7 +156,10 @@ bool GameWindow::clickAt(World& w, float x, float y) {
     if (x >= adClose_.x0 && x <= adClose_.x1 && y >= adClose_.y0 && y <= adClose_.y1) host->closeInterstitial();
     return true;  // the placeholder takes every click while it shows
   }
-  return ui_->clickAt(x, y);
+  if (hud_.clickAt(x, y)) return true;
+  if (!ui_->clickAt(x, y)) return false;
+  w.events().publish(GameEvent(kButtonPressed));
+  return true;
 }
 
 bool GameWindow::handleEvents(World& w) {
@@ -218,6 +226,7 @@ bool GameWindow::handleEvents(World& w) {
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           Input::releaseAll();
           fingers_.clear();
+          hud_.setPaused(true, "focus");
         }
         break;
       default: break;
@@ -307,6 +316,7 @@ void GameWindow::drawOverlays(float W, float H) {
   ImDrawList& fg = *ImGui::GetForegroundDrawList();
   ImFont* font = ui_->fonts().font();
   const float k = referenceScale(int(W), int(H));
+  hud_.draw(fg, font, W, H);
   overlayButtons_.clear();
   adClose_ = {};
   modal_ = false;
@@ -378,6 +388,7 @@ nlohmann::json GameWindow::uiState(World& w) const {
   nlohmann::json modal = nlohmann::json::object();
   for (const OverlayButton& b : overlayButtons_) modal[b.watch ? "watch" : "close"] = {b.x0, b.y0, b.x1, b.y1};
   s["rewarded"] = modal_ ? modal : nlohmann::json();
+  s["hud"] = hud_.state();
   return s;
 }
 

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Input.h"
+#include "platform/render/HudControls.h"
 #include "platform/render/Window.h"
 
 namespace engine {
@@ -37,7 +38,8 @@ class GameWindow {
 
   /// Handles pending input: held keys go to Input, clicks and touches to the buttons under them,
   /// a key press goes to the game's key bindings (gfx/Presentation.h: the first bound control
-  /// that takes it, or quit), Escape closes the placeholder showing, F11 toggles fullscreen.
+  /// that takes it, or quit), Escape closes the placeholder showing, F11 toggles fullscreen, losing
+  /// focus pauses; while paused only the pause binding works.
   /// False once the player closed the window or quit.
   bool handleEvents(World& w);
   /// Draws one frame of `w`; `realDt` is the unscaled frame time (particles, UI animation).
@@ -65,6 +67,8 @@ class GameWindow {
   int height() const { return window_.height(); }
   Window& window() { return window_; }
   UiRenderer& ui() { return *ui_; }
+  /// Pause button, sound toggle and pause overlay (drawn above the UI, hit first).
+  HudControls& hud() { return hud_; }
   size_t lastInstanceCount() const;
   /// Instances left after culling to the cameras' views in the last frame.
   size_t lastDrawnInstances() const;
@@ -77,7 +81,7 @@ class GameWindow {
   bool holdFingers();
   bool onHoldButton(float x, float y) const;
   /// Runs the key bindings of `k`; false when a Quit binding took the press.
-  static bool pressBinding(World& w, Key k);
+  bool pressBinding(World& w, Key k);
   void rebuildFontIfNeeded(World& w);
 
   Window window_;
@@ -104,6 +108,7 @@ class GameWindow {
   size_t scannedObjects_ = 0;
   double lastScan_ = -10;
   FrameTimes times_;
+  HudControls hud_;
   std::string error_;
 };
 }  // namespace engine

@@ -12,6 +12,9 @@
 
 namespace engine {
 
+/// Event the window publishes when a pointer click (mouse or finger) lands on a live button.
+inline constexpr const char* kButtonPressed = "buttonPressed";
+
 /// True when a window of w x h pixels is laid out in portrait (taller than wide).
 inline bool isPortrait(int w, int h) { return h > w; }
 /// Reference-to-window scale of the default reference sizes (1280 x 720 landscape, 720 x 1280

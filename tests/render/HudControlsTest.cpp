@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include "platform/render/HudControls.h"
+
+using engine::HudControls;
+
+namespace {
+// Clicks the centre of a control named in state() ("pause", "mute", or a menu entry).
+bool clickControl(HudControls& h, const std::string& name) {
+  const auto s = h.state();
+  const auto& r = s.contains(name) ? s[name] : s["menu"][name];
+  return h.clickAt((r[0].get<float>() + r[2].get<float>()) / 2, (r[1].get<float>() + r[3].get<float>()) / 2);
+}
+}  // namespace
+
+TEST(HudControls, PauseMenuResumesRestartsAndQuitsAndSwallowsClicksWhilePaused) {
+  HudControls h;
+  h.layout(1280, 720);
+  EXPECT_FALSE(h.clickAt(640, 360));  // the game gets clicks that miss the controls
+  ASSERT_TRUE(clickControl(h, "pause"));
+  EXPECT_TRUE(h.paused());
+  EXPECT_TRUE(h.clickAt(5, 5));  // paused: nothing reaches the game below
+  EXPECT_TRUE(h.paused());
+  EXPECT_EQ(h.takeAction(), HudControls::Action::None);
+
+  clickControl(h, "resume");
+  EXPECT_FALSE(h.paused());
+
+  h.setPaused(true, "key");
+  clickControl(h, "restart");
+  EXPECT_FALSE(h.paused());
+  EXPECT_EQ(h.takeAction(), HudControls::Action::Restart);
+  EXPECT_EQ(h.takeAction(), HudControls::Action::None);  // once
+
+  h.setPaused(true, "focus");
+  clickControl(h, "quit");
+  EXPECT_EQ(h.takeAction(), HudControls::Action::Quit);
+}
+
+TEST(HudControls, SoundToggleWorksPausedOrNot) {
+  HudControls h;
+  h.layout(1280, 720);
+  clickControl(h, "mute");
+  EXPECT_TRUE(h.muted());
+  h.setPaused(true, "key");
+  clickControl(h, "mute");
+  EXPECT_FALSE(h.muted());
+  EXPECT_TRUE(h.paused());
+}
+
+TEST(HudControls, ControlsFitAndStayThumbSizedInEveryWindowShape) {
+  for (auto [w, h] : {std::pair{1280.f, 720.f}, {1920.f, 1080.f}, {720.f, 1280.f}, {1080.f, 2340.f}, {390.f, 844.f}}) {
+    HudControls hud;
+    hud.layout(w, h);
+    hud.setPaused(true, "key");
+    const auto s = hud.state();
+    std::vector<nlohmann::json> rects = {s["pause"], s["mute"], s["menu"]["resume"], s["menu"]["restart"], s["menu"]["quit"]};
+    for (const auto& r : rects) {
+      SCOPED_TRACE(std::to_string(int(w)) + "x" + std::to_string(int(h)) + " " + r.dump());
+      EXPECT_GE(r[0].get<float>(), 0);
+      EXPECT_GE(r[1].get<float>(), 0);
+      EXPECT_LE(r[2].get<float>(), w);
+      EXPECT_LE(r[3].get<float>(), h);
+      // At least 7 mm on a phone of about 400 dp across: ~40 px per 390 px of width.
+      EXPECT_GE(r[3].get<float>() - r[1].get<float>(), std::min(w, h) * 0.09f);
+    }
+    // The pause and sound buttons do not overlap.
+    EXPECT_LE(s["mute"][2].get<float>(), s["pause"][0].get<float>());
+  }
+}
