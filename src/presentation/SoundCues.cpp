@@ -5,7 +5,7 @@
 #include "platform/fx/ParticleEffect.h"
 #include "platform/ui/Widgets.h"
 #include "presentation/GameSounds.h"
-#include "progress/GameEvents.h"
+#include "prefkeys/GameEvents.h"
 #include "runner/CourseVocabulary.h"
 #include "runner/Player.h"
 #include "runner/RunnerModel.h"

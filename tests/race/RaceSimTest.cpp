@@ -3,6 +3,8 @@
 // panel, and its restart control reloading scene 0 onto the same course.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -120,7 +122,14 @@ TEST(RaceSim, AWholeRaceRunsToTheStageEndAndRestartRepeatsTheLostCourse) {
 
   // The events up to the stage end: the start, the runners ahead of the player and then the
   // player at the finish, the end and lose panels, and the settled stage end.
-  const json& ev = end["events"];
+  // The player's sound cues (jumps, the finish chime...) are events too; they are not counted here.
+  json ev = json::array();
+  std::set<std::string> sounds;
+  for (const json& e : end["events"])
+    if (e["name"] != "soundPlayed") ev.push_back(e);
+    else sounds.insert(e["fields"]["sound"].get<std::string>());
+  // The simulator plays nothing but lists what the player would have heard.
+  EXPECT_TRUE(sounds.count("finish")) << json(sounds).dump();
   ASSERT_EQ(ev.size(), size_t(place) + 4);
   EXPECT_EQ(ev[0]["name"], "raceStarted");
   EXPECT_EQ(ev[0]["fields"], json({{"stage", 3}}));
