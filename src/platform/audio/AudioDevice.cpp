@@ -42,10 +42,10 @@ bool AudioDevice::open() {
   return true;
 }
 
-void AudioDevice::lock() {
+void AudioDevice::hold() {
   if (device_) SDL_LockAudioDevice(device_);
 }
-void AudioDevice::unlock() {
+void AudioDevice::release() {
   if (device_) SDL_UnlockAudioDevice(device_);
 }
 

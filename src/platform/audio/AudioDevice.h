@@ -23,15 +23,15 @@ class AudioDevice {
   /// Runs `f` with the audio thread held off the mixer.
   template <class F>
   void locked(F&& f) {
-    lock();
+    hold();
     f(mixer_);
-    unlock();
+    release();
   }
 
  private:
   static void callback(void* self, unsigned char* stream, int len);
-  void lock();
-  void unlock();
+  void hold();
+  void release();
 
   Mixer mixer_;
   unsigned device_ = 0;
