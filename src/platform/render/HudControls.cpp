@@ -75,7 +75,10 @@ void HudControls::draw(ImDrawList& dl, ImFont* font, float w, float h) {
   const ImU32 panel = IM_COL32(38, 44, 72, 230), white = IM_COL32(255, 255, 255, 255);
   if (paused_) {
     dl.AddRectFilled(ImVec2(0, 0), ImVec2(w, h), IM_COL32(10, 14, 28, 200));
-    centeredText(dl, font, 72 * k, w * 0.5f, resumeBtn_.y0 - 75 * k, white, texts_.title);
+    // The title on a card of its own, so whatever the dimmed screen shows behind it never reads through.
+    const float ty = resumeBtn_.y0 - 75 * k;
+    dl.AddRectFilled(ImVec2(resumeBtn_.x0, ty - 46 * k), ImVec2(resumeBtn_.x1, ty + 46 * k), IM_COL32(24, 30, 52, 250), 22 * k);
+    centeredText(dl, font, 72 * k, w * 0.5f, ty, white, texts_.title);
     struct Item {
       const Rect& r;
       const std::string& text;
