@@ -74,13 +74,14 @@ void writeState(engine::World& w, engine::GameWindow& win, const std::string& pa
 void startSound(engine::audio::AudioDevice& audio, engine::World& w) {
   if (!audio.open()) return;
   const int rate = audio.mixer().sampleRate();
-  for (const auto& [name, recipe] : sounds::clipRecipes()) {
-    auto samples = engine::audio::synthesize(recipe, rate);
-    audio.locked([&](engine::audio::Mixer& m) { m.addClip(name, std::move(samples)); });
+  // Plain loop variables: the browser build's compiler cannot capture structured bindings.
+  for (const auto& clip : sounds::clipRecipes()) {
+    auto samples = engine::audio::synthesize(clip.second, rate);
+    audio.locked([&](engine::audio::Mixer& m) { m.addClip(clip.first, std::move(samples)); });
   }
-  for (const auto& [name, recipe] : sounds::musicRecipes()) {
-    auto samples = engine::audio::synthesizeLoop(recipe, rate);
-    audio.locked([&](engine::audio::Mixer& m) { m.addClip(name, std::move(samples)); });
+  for (const auto& loop : sounds::musicRecipes()) {
+    auto samples = engine::audio::synthesizeLoop(loop.second, rate);
+    audio.locked([&](engine::audio::Mixer& m) { m.addClip(loop.first, std::move(samples)); });
   }
   w.events().subscribe(
       [&audio](const engine::GameEvent& e) {

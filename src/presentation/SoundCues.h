@@ -10,7 +10,7 @@
 
 namespace engine {
 class World;
-class GameEvent;
+struct GameEvent;
 class Animator;
 }  // namespace engine
 
