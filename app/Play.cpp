@@ -193,12 +193,20 @@ int runPlay(int argc, char** argv) {
   }
   engine::World& w = app.world();
   setHudTexts(window);
+#ifdef __EMSCRIPTEN__
+  engine::audio::AudioDevice& audio = *new engine::audio::AudioDevice;  // lives as long as the page
+#else
   engine::audio::AudioDevice audio;
+#endif
   startSound(audio, w);
 
   using Clock = std::chrono::steady_clock;
   // The loop keeps its own copies of what it changes (see the heap note above).
+#ifdef __EMSCRIPTEN__
+  bool& shotFailed = *new bool(false);  // the page's loop outlives this stack frame
+#else
   bool shotFailed = false;
+#endif
   window.window().runLoop([&window, &app, &w, &shotFailed, &audio, frames, fixedFps, shots, presses, stateFile, last = Clock::now(),
                            sinceState = 0.0, frame = 0L]() mutable {
     if (frames >= 0 && frame >= frames) return false;

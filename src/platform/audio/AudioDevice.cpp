@@ -17,6 +17,12 @@ AudioDevice::~AudioDevice() {
 
 bool AudioDevice::open() {
   if (device_) return true;
+#ifdef __EMSCRIPTEN__
+  // SDL's browser audio needs Emscripten's audio-context helpers linked into the page, which the
+  // web build does not have yet: the page runs silent rather than failing.
+  Log::write("audio: the browser build runs silent");
+  return false;
+#endif
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Log::write(std::string("audio: no sound (") + SDL_GetError() + "); the game runs silent");
     return false;
