@@ -27,6 +27,7 @@
 #include "platform/render/UiRenderer.h"
 #include "platform/ui/Widgets.h"
 #include "presentation/GameSounds.h"
+#include "presentation/SoundSetting.h"
 
 namespace game {
 namespace {
@@ -193,6 +194,7 @@ int runPlay(int argc, char** argv) {
   }
   engine::World& w = app.world();
   setHudTexts(window);
+  window.hud().setMuted(sounds::savedMuted());  // the sound switch as the player left it
 #ifdef __EMSCRIPTEN__
   engine::audio::AudioDevice& audio = *new engine::audio::AudioDevice;  // lives as long as the page
 #else
@@ -228,6 +230,7 @@ int runPlay(int argc, char** argv) {
     // Paused, the world is not stepped at all: its clock, physics and effects stand still.
     const bool paused = window.hud().paused();
     if (!paused) app.frame(dt);
+    sounds::saveMuted(window.hud().muted());
     audio.locked([&](engine::audio::Mixer& m) {
       m.setMuted(window.hud().muted());
       m.setMusic(paused ? sounds::MenuMusic : app.sounds().music(), 1.0f);

@@ -18,91 +18,16 @@ for tool in Xvfb xdotool import python3; do
   command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (scripts/setup.sh installs it)"; exit 1; }
 done
 [ -x "$BIN" ] || { echo "e2e: no game binary at $BIN"; exit 1; }
-
 work=$(mktemp -d)
-XPID="" GPID=""
-cleanup() {
-  [ -n "$GPID" ] && kill "$GPID" 2>/dev/null || true
-  [ -n "$XPID" ] && kill "$XPID" 2>/dev/null || true
-  wait 2>/dev/null || true
-  cp -f "$work/game.log" "$OUT/game.log" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "e2e: FAIL: $*"
-  tail -n 20 "$work/game.log" 2>/dev/null | sed 's/^/  game: /'
-  import -window root "$OUT/failure.png" 2>/dev/null || true
-  exit 1
-}
-pass() { echo "e2e: ok: $*"; }
-
-# A display of our own.
-for n in $(seq 91 140); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then DISP=":$n"; break; fi
-done
-Xvfb "$DISP" -screen 0 1280x1280x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-XPID=$!
-export DISPLAY="$DISP"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
+. "$(dirname "$0")/e2e_lib.sh"
+start_display 1280x1280
 
 # A fresh profile with two more characters unlocked, so that the shop has a choice.
 cat >"$work/prefs.json" <<'JSON'
 {"version": 1, "ints": {"UnlockedCH": 2}, "floats": {}}
 JSON
-STATE="$work/state.json"
 "$BIN" play --prefs "$work/prefs.json" --state-file "$STATE" >"$work/game.log" 2>&1 &
 GPID=$!
-
-# q EXPR: evaluates a Python expression over the state (s), its objects by path (o), prefs (p),
-# log lines (log), events (ev) and UI (ui); prints the result. event(NAME, field=value...) is true
-# once such an event has been published.
-q() {
-  python3 - "$STATE" "$1" <<'PY'
-import json, sys
-try:
-    s = json.load(open(sys.argv[1]))
-except Exception:
-    print(""); sys.exit(0)
-o = {x["path"]: x for x in s.get("objects", [])}
-p = s.get("prefs", {}); log = s.get("log", []); ui = s.get("ui", {}); ev = s.get("events", [])
-def event(name, **f):
-    return any(e["name"] == name and all(e["fields"].get(k) == v for k, v in f.items()) for e in ev)
-def active(path): return bool(o.get(path, {}).get("active"))
-def button(path): return ui.get("buttons", {}).get(path)
-try:
-    v = eval(sys.argv[2])
-except Exception:
-    v = None
-print("" if v is None or v is False else ("1" if v is True else v))
-PY
-}
-# wait_for EXPR SECONDS WHAT
-wait_for() {
-  local deadline=$((SECONDS + $2))
-  while [ $SECONDS -lt $deadline ]; do
-    kill -0 "$GPID" 2>/dev/null || fail "the game exited while waiting for: $3"
-    [ -n "$(q "$1")" ] && return 0
-    sleep 0.25
-  done
-  fail "timed out waiting for: $3"
-}
-# click_rect "x0 y0 x1 y1"
-click_rect() {
-  read -r x0 y0 x1 y1 <<<"$1"
-  local cx cy
-  cx=$(python3 -c "print(int(($x0 + $x1) / 2))")
-  cy=$(python3 -c "print(int(($y0 + $y1) / 2))")
-  xdotool mousemove --window "$WID" "$cx" "$cy" sleep 0.05 click 1
-}
-click() {
-  wait_for "button('$1') and button('$1')['interactable'] and not ui.get('interstitial')" 20 "button $1"
-  click_rect "$(q "' '.join(str(v) for v in button('$1')['rect'])")"
-  sleep 0.4
-}
-shot() { import -window "$WID" "$OUT/$1.png" && echo "e2e: screenshot $OUT/$1.png"; }
 
 wait_for "button('Canvas/GamePanel/PlayButton')" 60 "the race scene"
 WID=$(xdotool search --sync --name Rooftop | head -n 1)
@@ -176,7 +101,11 @@ wait_for "ui.get('hud', {}).get('paused')" 10 "Escape to open the pause overlay"
 sleep 0.4
 shot 09-pause
 pass "Escape on the race screen paused"
-click_rect "$(q "' '.join(str(v) for v in ui['hud']['menu']['quit'])")"
+# The sound switch, turned off here, stays off in the next run (a preference of its own).
+click_hud mute
+wait_for "ui['hud']['muted'] and p.get('SoundOff') == 1" 5 "the sound to go off and be kept"
+pass "sound switched off (kept as SoundOff)"
+click_hud quit
 for _ in $(seq 40); do kill -0 "$GPID" 2>/dev/null || break; sleep 0.25; done
 kill -0 "$GPID" 2>/dev/null && fail "quit in the pause overlay should end the game"
 wait "$GPID" || fail "the game exited with an error"
@@ -190,6 +119,8 @@ GPID=$!
 sleep 1
 wait_for "button('Canvas/GamePanel/PlayButton') and ui.get('height') == 1280" 60 "the portrait race scene"
 WID=$(xdotool search --sync --name Rooftop | head -n 1)
+[ "$(q "ui['hud']['muted']")" = 1 ] || fail "the sound switch should still be off in the next run"
+pass "the next run starts with the sound off"
 # Both arrows in the bottom quarter, one in each half, each at least 150 pixels (thumb-sized);
 # the start control between them and above.
 layout=$(q "all(ui['buttons'][b]['rect'][3] <= 1280 and ui['buttons'][b]['rect'][1] >= 960 and ui['buttons'][b]['rect'][2] - ui['buttons'][b]['rect'][0] >= 150 for b in ('Canvas/GamePanel/LeftButton', 'Canvas/GamePanel/RightButton')) and ui['buttons']['Canvas/GamePanel/LeftButton']['rect'][2] < 360 and ui['buttons']['Canvas/GamePanel/RightButton']['rect'][0] > 360 and ui['buttons']['Canvas/GamePanel/PlayButton']['rect'][3] < ui['buttons']['Canvas/GamePanel/LeftButton']['rect'][1] and ui['buttons']['Canvas/GamePanel/PlayButton']['rect'][0] >= 0 and ui['buttons']['Canvas/GamePanel/PlayButton']['rect'][2] <= 720")

@@ -33,7 +33,8 @@ start_display() {
 }
 
 # q EXPR: evaluates a Python expression over the state (s), its objects by path (o), prefs (p),
-# log lines (log), events (ev) and UI (ui); prints the result.
+# log lines (log), events (ev) and UI (ui); prints the result. event(NAME, field=value...) is true
+# once such an event has been published.
 q() {
   python3 - "$STATE" "$1" <<'PY'
 import json, sys
@@ -43,6 +44,8 @@ except Exception:
     print(""); sys.exit(0)
 o = {x["path"]: x for x in s.get("objects", [])}
 p = s.get("prefs", {}); log = s.get("log", []); ui = s.get("ui", {}); ev = s.get("events", [])
+def event(name, **f):
+    return any(e["name"] == name and all(e["fields"].get(k) == v for k, v in f.items()) for e in ev)
 def active(path): return bool(o.get(path, {}).get("active"))
 def button(path): return ui.get("buttons", {}).get(path)
 try:
@@ -80,4 +83,5 @@ click_hud() {
   click_rect "$(q "' '.join(str(v) for v in (ui['hud'].get('$1') or ui['hud']['menu']['$1']))")"
   sleep 0.4
 }
-shot() { import -window root "$OUT/$1.png" && echo "e2e: screenshot $OUT/$1.png"; }
+# shot NAME: the game window (WID) once it is known, else the whole display.
+shot() { import -window "${WID:-root}" "$OUT/$1.png" && echo "e2e: screenshot $OUT/$1.png"; }

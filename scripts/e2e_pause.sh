@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end test of pause and sound in the real window: the pause button freezes the race (no
 # runner moves, the clock stands), the sound toggle silences the sound card's output (SDL's disk
-# audio driver records what the game plays), Escape opens the pause overlay, its quit ends the game.
+# audio driver records what the game plays), losing the window's focus pauses, Escape opens the
+# pause overlay, its quit ends the game.
 #
 #   scripts/e2e_pause.sh [path/to/rooftop] [output dir]
 set -euo pipefail
@@ -71,6 +72,17 @@ sleep 1.5
 z2=$(runner_z)
 [ "$z2" != "$z1" ] || fail "the runner should run again after the pause"
 pass "resumed: the runner ran on to z $z2"
+
+# The window loses the focus (it goes to the root window, as when the player switches away): the
+# race pauses; the game took no notice of focus moves while its window first came up.
+[ -z "$(q "'host: paused (focus)' in log")" ] || fail "the game paused on a focus change at start"
+xdotool windowfocus --sync "$WID"
+sleep 1
+xdotool windowfocus "$(xwininfo -root | awk '/Window id:/ {print $4}')"
+wait_for "ui['hud']['paused'] and 'host: paused (focus)' in log" 5 "a focus loss to pause"
+pass "losing the focus paused the race"
+click_hud resume
+wait_for "not ui['hud']['paused']" 5 "the race to go on after the focus pause"
 
 xdotool key --window "$WID" Escape
 wait_for "ui['hud']['paused']" 5 "Escape to pause"

@@ -68,3 +68,34 @@ TEST(HudControls, ControlsFitAndStayThumbSizedInEveryWindowShape) {
     EXPECT_LE(s["mute"][2].get<float>(), s["pause"][0].get<float>());
   }
 }
+
+TEST(HudControls, FocusLossPausesOnlyOnceTheWindowHasHeldTheFocus) {
+  constexpr int settle = HudControls::kSettleFrames;
+  struct Case {
+    const char* what;
+    bool gained;      // the window took the focus at start
+    int framesAfter;  // frames drawn after that
+    bool pauses;
+  };
+  for (const Case& c : {Case{"focus moves before the window ever had it", false, 100, false},
+                        Case{"focus lost while the window first maps", true, 2, false},
+                        Case{"one frame short of settled", true, settle - 1, false},
+                        Case{"a player leaves a settled window", true, settle, true},
+                        Case{"long into the race", true, 500, true}}) {
+    SCOPED_TRACE(c.what);
+    HudControls h;
+    if (c.gained) h.focusGained();
+    for (int i = 0; i < c.framesAfter; ++i) h.frameDrawn();
+    h.focusLost();
+    EXPECT_EQ(h.paused(), c.pauses);
+  }
+  // Once settled, a later loss after the focus came back pauses again.
+  HudControls h;
+  h.focusGained();
+  for (int i = 0; i < settle; ++i) h.frameDrawn();
+  h.focusLost();
+  h.setPaused(false, "button");
+  h.focusGained();
+  h.focusLost();
+  EXPECT_TRUE(h.paused());
+}

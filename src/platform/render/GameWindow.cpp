@@ -223,10 +223,11 @@ bool GameWindow::handleEvents(World& w) {
         break;
       }
       case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) hud_.focusGained();
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           Input::releaseAll();
           fingers_.clear();
-          hud_.setPaused(true, "focus");
+          hud_.focusLost();
         }
         break;
       default: break;

@@ -27,6 +27,16 @@ void HudControls::setMuted(bool m) {
   Log::write(std::string("host: sound ") + (m ? "off" : "on"));
 }
 
+void HudControls::focusGained() { hadFocus_ = true; }
+
+void HudControls::focusLost() {
+  if (framesWithFocus_ >= kSettleFrames) setPaused(true, "focus");
+}
+
+void HudControls::frameDrawn() {
+  if (hadFocus_ && framesWithFocus_ < kSettleFrames) ++framesWithFocus_;
+}
+
 void HudControls::layout(float w, float h) {
   // Sized from the short side, so a phone held upright gets thumb-sized buttons too.
   const float k = std::min(w, h) / 720.f;
@@ -71,6 +81,7 @@ HudControls::Action HudControls::takeAction() {
 
 void HudControls::draw(ImDrawList& dl, ImFont* font, float w, float h) {
   layout(w, h);
+  frameDrawn();
   const float k = std::min(w, h) / 720.f;
   const ImU32 panel = IM_COL32(38, 44, 72, 230), white = IM_COL32(255, 255, 255, 255);
   if (paused_) {

@@ -31,6 +31,16 @@ class HudControls {
   bool muted() const { return muted_; }
   void setMuted(bool m);
 
+  /// The window took the keyboard focus.
+  void focusGained();
+  /// The window lost the focus: pauses, once the window has held the focus for kSettleFrames
+  /// drawn frames. Focus that moves while the window first maps (a window manager, a test
+  /// display) is not a player leaving the game.
+  void focusLost();
+  /// One more frame on screen (draw() counts it).
+  void frameDrawn();
+  static constexpr int kSettleFrames = 10;
+
   /// Handles a click at a window point (pixels, y down). True when a control took it (while
   /// paused, every click is taken: the game below does not see it).
   bool clickAt(float x, float y);
@@ -53,6 +63,8 @@ class HudControls {
 
   Texts texts_;
   bool paused_ = false, muted_ = false;
+  bool hadFocus_ = false;
+  int framesWithFocus_ = 0;
   Action action_ = Action::None;
   Rect pauseBtn_, muteBtn_, resumeBtn_, restartBtn_, quitBtn_;
 };

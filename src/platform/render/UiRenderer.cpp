@@ -9,6 +9,8 @@
 #include "platform/anim/Animator.h"
 #include "platform/core/World.h"
 #include "platform/gfx/Presentation.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/LabelStack.h"
 #include "platform/render/Sprites.h"
 #include "platform/ui/Widgets.h"
 
@@ -50,16 +52,23 @@ float UiRenderer::animScale(SceneObject& o) {
 }
 
 void UiRenderer::drawLabels(const DrawList& list, ImDrawList& dl, int w, int h) {
-  // World-space labels (places and names above the runners), under the screen UI. The labels of
-  // one parent form a block of lines; a block is hidden when its point is behind the camera, off
-  // the screen, too close (a character passing the camera) or so low on the screen that what it
-  // hangs over is out of view, and faded when a nearer block overlaps it.
+  // World-space labels (places and names above the characters), under the screen UI. The labels
+  // of one parent form one block of lines, so a character never shows two. A block is hidden when
+  // its point or the body under it is behind the camera or off the screen, when it is too close (a
+  // character passing the camera), or so low on the screen that what it hangs over is out of
+  // view. Overlapping blocks are stacked (LabelStack); one with no room left fades.
   const CameraView* main = nullptr;
   for (const CameraView& c : list.cameras)
     if (c.full()) main = &c;
   if (!main || !fonts_.font()) return;
   constexpr float kNear = 4, kFadeIn = 3, kFar = 90, kLowest = -0.55f, kOverlapAlpha = 0.22f;
   const Mat4 vp = main->viewProj(float(w) / float(h));
+  auto onScreen = [&](const Vec3& p, Vec2& ndc) {
+    const Vec4 clip = vp * Vec4(p, 1);
+    if (clip.w < 0.3f) return false;
+    ndc = Vec2(clip) / clip.w;
+    return std::fabs(ndc.x) <= 1 && ndc.y <= 1 && ndc.y >= kLowest;
+  };
   struct Line {
     const Text* text;
     float px;
@@ -68,55 +77,65 @@ void UiRenderer::drawLabels(const DrawList& list, ImDrawList& dl, int w, int h) 
   struct Block {
     const SceneObject* parent;
     float dist, fade, cx, top;  // top: screen y of the block's first line
-    Vec4 box{0};
     std::vector<Line> lines;
   };
   std::vector<Block> blocks;
   for (const WorldLabel& l : list.labels) {
     if (!l.text || l.text->text.empty() || !l.text->enabled()) continue;
-    const Vec4 clip = vp * Vec4(l.position, 1);
     const float dist = glm::length(l.position - main->position);
-    if (clip.w < 0.3f || dist > kFar || dist < kNear) continue;
-    const Vec2 ndc = Vec2(clip) / clip.w;
-    if (std::fabs(ndc.x) > 1 || ndc.y > 1 || ndc.y < kLowest) continue;
+    Vec2 ndc;
+    if (dist > kFar || dist < kNear || !onScreen(l.position, ndc)) continue;
+    const SceneObject* parent = l.text->object().parent();
+    // The body the label hangs over (its nearest ancestor with a rigid body) must be in view too.
+    const SceneObject* body = parent;
+    while (body && !body->get<Rigidbody>()) body = body->parent();
+    Vec2 base;
+    if (body && !onScreen(body->position(), base)) continue;
     const float px = std::max(9.f, l.text->fontSize * scale_ * clampf(14.f / dist, 0.4f, 1.1f));
     const ImVec2 ts = fonts_.font()->CalcTextSizeA(px, FLT_MAX, 0, l.text->text.c_str());
     const float fade = l.alpha * clampf((kFar - dist) / 20, 0, 1) * clampf((dist - kNear) / kFadeIn, 0, 1);
     const float x = (ndc.x * 0.5f + 0.5f) * w, y = (0.5f - ndc.y * 0.5f) * h;
-    const SceneObject* parent = l.text->object().parent();
     Block* b = nullptr;
     for (Block& e : blocks)
       if (parent && e.parent == parent) b = &e;
     if (!b) {
-      blocks.push_back({parent, dist, fade, x, y - ts.y * 0.5f, Vec4(0), {}});
+      blocks.push_back({parent, dist, fade, x, y - ts.y * 0.5f, {}});
       b = &blocks.back();
     }
     b->top = std::min(b->top, y - ts.y * 0.5f);
     b->dist = std::min(b->dist, dist);
     b->lines.push_back({l.text, px, ts});
   }
-  std::sort(blocks.begin(), blocks.end(), [](const Block& a, const Block& b) { return a.dist < b.dist; });
-  std::vector<Vec4> placed;
-  for (Block& b : blocks) {
+  std::vector<LabelBlock> boxes;
+  boxes.reserve(blocks.size());
+  for (const Block& b : blocks) {
     float hgt = 0, wid = 0;
     for (const Line& ln : b.lines) hgt += ln.size.y, wid = std::max(wid, ln.size.x + ln.px * 0.6f);
-    b.box = {b.cx - wid * 0.5f, b.top, b.cx + wid * 0.5f, b.top + hgt};
-    for (const Vec4& p : placed)
-      if (b.box.x < p.z && b.box.z > p.x && b.box.y < p.w && b.box.w > p.y) {
-        b.fade *= kOverlapAlpha;
-        break;
-      }
-    placed.push_back(b.box);
+    boxes.push_back({b.cx - wid * 0.5f, b.top, b.cx + wid * 0.5f, b.top + hgt, b.dist});
   }
-  // Farthest first, so that nearer blocks draw over the faded ones.
-  for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
-    float y = it->box.y;
-    for (const Line& ln : it->lines) {
-      const ImVec2 p(it->cx - ln.size.x * 0.5f, y);
+  const std::vector<LabelPlace> places = stackLabels(boxes, 2 * scale_, 150 * scale_);
+  // Faded blocks first, then the stacked ones farthest first, so nearer blocks draw on top.
+  std::vector<size_t> order(blocks.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    if (places[a].stacked != places[b].stacked) return !places[a].stacked;
+    return blocks[a].dist > blocks[b].dist;
+  });
+  for (size_t i : order) {
+    const Block& b = blocks[i];
+    const float fade = places[i].stacked ? b.fade : b.fade * kOverlapAlpha;
+    float y = boxes[i].y0 + places[i].dy;
+    if (places[i].dy < -6 * scale_) {  // a stacked block keeps a thin line down to its body
+      const float bottom = boxes[i].y1 + places[i].dy;
+      dl.AddLine(ImVec2(b.cx, bottom), ImVec2(b.cx, boxes[i].y1), IM_COL32(255, 255, 255, int(120 * fade)),
+                 std::max(1.f, 1.5f * scale_));
+    }
+    for (const Line& ln : b.lines) {
+      const ImVec2 p(b.cx - ln.size.x * 0.5f, y);
       dl.AddRectFilled(ImVec2(p.x - ln.px * 0.3f, p.y - ln.px * 0.05f),
                        ImVec2(p.x + ln.size.x + ln.px * 0.3f, p.y + ln.size.y + ln.px * 0.05f),
-                       IM_COL32(10, 16, 30, int(110 * it->fade)), ln.px * 0.5f);
-      dl.AddText(fonts_.font(), ln.px, p, toU32(ln.text->color, it->fade), ln.text->text.c_str());
+                       IM_COL32(10, 16, 30, int(110 * fade)), ln.px * 0.5f);
+      dl.AddText(fonts_.font(), ln.px, p, toU32(ln.text->color, fade), ln.text->text.c_str());
       fonts_.noteShown(ln.text->text);
       y += ln.size.y;
     }
