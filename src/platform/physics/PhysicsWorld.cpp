@@ -87,6 +87,10 @@ void PhysicsWorld::Impl::makeBulletWorld() {
   dyn = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
   // Gravity, forces and drag are applied to the velocities before each step (preTick).
   dyn->setGravity(btVector3(0, 0, 0));
+  // The solver takes each island's contacts in the order of the bodies' broadphase ids, not in
+  // the order the pair cache happens to hold them: results no longer depend on which pairs
+  // came and went before (so pairs the layer matrix rejects can stay out of the cache).
+  dyn->getDispatchInfo().m_deterministicOverlappingPairs = true;
   // Statics are moved only by us (updateSingleAabb); Bullet refreshes the moving ones.
   dyn->setForceUpdateAllAabbs(false);
 }
