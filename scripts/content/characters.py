@@ -22,8 +22,12 @@ RUNNER_ANIMATOR = {
         {"from": "WallRunL", "to": "Air", "when": ["!Wall Run L"]},
         {"from": "WallRunR", "to": "Air", "when": ["!Wall Run R"]},
         {"from": "Jump", "to": "Run", "when": ["!On Air", "Move>0"]},
+        # A jump that outlasts its clip (a long drop) goes on as the air pose.
+        {"from": "Jump", "to": "Air", "when": ["On Air", "StateTime>0.9"]},
         {"from": "Air", "to": "Run", "when": ["!On Air", "Move>0"]},
-        {"from": "JumpOver", "to": "Run", "when": ["On Air"]},
+        # A slide or a vault runs on once its clip is over, or takes to the air.
+        {"from": "JumpOver", "to": "Air", "when": ["On Air"]},
+        {"from": "JumpOver", "to": "Run", "when": ["StateTime>0.8", "Move>0"]},
         {"from": "Idle", "to": "Run", "when": ["Move>0"]},
         {"from": "Run", "to": "Air", "when": ["On Air"]},
     ],

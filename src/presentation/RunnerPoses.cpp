@@ -20,6 +20,11 @@ void registerRunnerPoses(engine::Presentation& p) {
   s.speed = anim::Move;
   s.jumpVariant = anim::JumpFloat;
   s.overVariant = anim::JumpOverFloat;
+  // A runner that leaves a roof without a jump (unarmed after a slide, a vault or a gate, or in
+  // the second after a climb, whose exit also clears "On Air") keeps its running state: once its
+  // body drops faster than running ever makes it, it is shown falling.
+  s.fallSpeed = 3;
+  s.fallsFrom = {PoseKind::Idle, PoseKind::Run, PoseKind::Over};
   // Every controller whose model has this rig (runners, shop figures) poses alike.
   p.setPoses("", std::move(s));
 }

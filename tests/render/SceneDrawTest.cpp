@@ -59,6 +59,22 @@ TEST(HumanoidPose, BoneNamesAndPoseChoice) {
   EXPECT_EQ(poseKindFor(a, set), PoseKind::WallRunRight);
   a.setBool("Climb", true);
   EXPECT_EQ(poseKindFor(a, set), PoseKind::Climb);
+
+  // A body dropping fast under a figure that its controller still shows on its feet: the air
+  // pose; what the controller shows off its feet (a climb, a wall run, a jump) stays.
+  struct SinkCase {
+    const char* state;
+    float sink;
+    PoseKind shown;
+  };
+  for (const SinkCase& c : {SinkCase{"Run", 5, PoseKind::Air}, SinkCase{"Run", 1, PoseKind::Run},
+                            SinkCase{"Run", -5, PoseKind::Run}, SinkCase{"JumpOver", 5, PoseKind::Air},
+                            SinkCase{"Idle", 5, PoseKind::Air}, SinkCase{"Climb", 5, PoseKind::Climb},
+                            SinkCase{"WallRunL", 5, PoseKind::WallRunLeft}, SinkCase{"Jump", 5, PoseKind::Jump}}) {
+    a.defaultState = c.state;
+    a.reset();
+    EXPECT_EQ(int(poseKindFor(a, set, c.sink)), int(c.shown)) << c.state << " sinking at " << c.sink;
+  }
 }
 
 TEST(HumanoidPose, RunCycleSwingsTheLegsInTurn) {

@@ -71,6 +71,10 @@ struct PoseSet {
   std::string speed;        // float: running speed step; > 0 means Run when nothing else applies
   std::string jumpVariant;  // float: which jump (0..8)
   std::string overVariant;  // float: below 2.5 a slide, else which vault (3..7)
+  /// A humanoid whose body (on the model or above it) sinks faster than this, units/s, is off its
+  /// feet whatever its state says: a pose of `fallsFrom` shows as Air. 0: never.
+  float fallSpeed = 0;
+  std::vector<PoseKind> fallsFrom;
 };
 
 /// An Image of sprite `sprite` whose Animator holds the bool `flag` is drawn as `shown`.

@@ -238,7 +238,8 @@ Bone boneFromName(const std::string& name, const std::string& prefix) {
   return Bone::None;
 }
 
-PoseKind poseKindFor(const Animator& a, const PoseSet& set) {
+namespace {
+PoseKind statePose(const Animator& a, const PoseSet& set) {
   const std::string& s = a.state();
   for (const auto& [name, kind] : set.states)
     if (s == name) return kind;
@@ -246,6 +247,17 @@ PoseKind poseKindFor(const Animator& a, const PoseSet& set) {
     if (a.getBool(flag)) return kind;
   if (a.getFloat(set.speed) > 0) return PoseKind::Run;
   return PoseKind::Idle;
+}
+}  // namespace
+
+PoseKind poseKindFor(const Animator& a, const PoseSet& set, float sinkSpeed) {
+  const PoseKind k = statePose(a, set);
+  // A controller only knows what its parameters tell it; a body dropping away under a model
+  // that still runs is a fall all the same.
+  if (set.fallSpeed > 0 && sinkSpeed > set.fallSpeed)
+    for (PoseKind f : set.fallsFrom)
+      if (k == f) return PoseKind::Air;
+  return k;
 }
 
 Pose computePose(PoseKind kind, float t, float move, float jumpVariant, float overVariant) {
@@ -270,8 +282,8 @@ Pose computePose(PoseKind kind, float t, float move, float jumpVariant, float ov
   return p;
 }
 
-Pose computePose(const Animator& a, const PoseSet& set, float time) {
-  return computePose(poseKindFor(a, set), time, a.getFloat(set.speed), a.getFloat(set.jumpVariant),
+Pose computePose(const Animator& a, const PoseSet& set, float time, float sinkSpeed) {
+  return computePose(poseKindFor(a, set, sinkSpeed), time, a.getFloat(set.speed), a.getFloat(set.jumpVariant),
                      a.getFloat(set.overVariant));
 }
 }  // namespace engine

@@ -32,11 +32,12 @@ struct Pose {
 };
 
 /// The pose `a` shows: its state's entry in `set`, else the first held flag, else Run while
-/// its speed parameter is above 0, else Idle.
-PoseKind poseKindFor(const Animator& a, const PoseSet& set);
+/// its speed parameter is above 0, else Idle; Air instead of a pose of `set.fallsFrom` while
+/// `sinkSpeed` (units/s downward of the model's body) is above `set.fallSpeed`.
+PoseKind poseKindFor(const Animator& a, const PoseSet& set, float sinkSpeed = 0);
 
 /// The pose of `a` at `time` seconds into its current state.
-Pose computePose(const Animator& a, const PoseSet& set, float time);
+Pose computePose(const Animator& a, const PoseSet& set, float time, float sinkSpeed = 0);
 /// Same, from explicit inputs (tests, benchmarks).
 Pose computePose(PoseKind kind, float time, float move, float jumpVariant, float overVariant);
 }  // namespace engine

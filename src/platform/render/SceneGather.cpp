@@ -47,6 +47,12 @@ SceneObject* findHips(SceneObject& o, const PoseSet& set) {
     if (auto* h = c->findChild(hips)) return h;
   return nullptr;
 }
+// How fast the body that carries a posed model (on the model or an ancestor) moves down, units/s.
+float sinkSpeed(const SceneObject& model) {
+  for (const SceneObject* o = &model; o; o = o->parent())
+    if (const auto* body = o->get<Rigidbody>()) return -body->velocity().y;
+  return 0;
+}
 }  // namespace
 
 const Look& colliderLook(const SceneObject& o, Vec4& color) {
@@ -100,7 +106,7 @@ void SceneGather::visit(SceneObject& o, const Mat4* posedParent, const Animator*
   if (auto* anim = o.get<Animator>()) {
     const PoseSet* set = presentation().posesOf(*anim);
     if (set && findHips(o, *set)) {
-      poseStack.push_back({computePose(*anim, *set, anim->stateTime()), set});
+      poseStack.push_back({computePose(*anim, *set, anim->stateTime(), sinkSpeed(o)), set});
       pushed = true;
       rig = anim;
     }
