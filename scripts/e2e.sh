@@ -2,8 +2,10 @@
 # End-to-end test of the real game window: starts Xvfb, runs `rooftop play` on a fresh profile and
 # drives it with xdotool like a player: start the race, wait for the finish and the win panel, get
 # the loot panel through the rewarded placeholder, open a chest, go back to a new race, open the
-# shop and pick another character; then a second run in a portrait (phone-shaped) window checks
-# that the layout fills it and the steering arrows sit at the bottom corners. Asserts on the game's own state (the JSON state file the game
+# shop and pick another character, Escape to the pause overlay, switch the sound off and quit; then
+# a second run in a portrait (phone-shaped) window checks that the sound is still off, that the
+# steering arrows sit at the bottom corners, and races to the end panel, whose buttons must span
+# the lower part of the screen. Asserts on the game's own state (the JSON state file the game
 # writes: objects, prefs, log lines, button rectangles) and saves a screenshot of each step.
 #
 #   scripts/e2e.sh [path/to/rooftop] [output dir]
@@ -131,6 +133,17 @@ wait_for "not active('Canvas/GamePanel/PlayButton')" 10 "the portrait race to st
 sleep 5
 shot 09-portrait-race
 pass "portrait race running"
+# The end screen upright: its big buttons span most of the width in the lower part of the screen,
+# where the thumbs are.
+wait_for "event('stageEnded', stage=$((level0 + 1)))" "$RACE_TIMEOUT" "the portrait stage end"
+wait_for "(active('Canvas/EndPanel/WinPanel') or active('Canvas/EndPanel/LosePanel')) and not ui.get('interstitial')" 20 "the portrait end panel"
+sleep 0.8
+shot 10-portrait-end
+end_buttons="[r['rect'] for k, r in ui['buttons'].items() if k.startswith('Canvas/EndPanel/') and not k.endswith('AdButton')]"
+[ -n "$(q "len($end_buttons) > 0 and all(r[0] >= 0 and r[2] <= 720 and r[3] <= 1280 and r[1] >= 1280 * 0.6 and r[2] - r[0] >= 720 * 0.7 and r[3] - r[1] >= 90 for r in $end_buttons)")" ] ||
+  fail "portrait end panel: wide buttons in the lower part: $(q "$end_buttons")"
+panel=$(q "'win' if active('Canvas/EndPanel/WinPanel') else 'lose'")
+pass "portrait $panel panel: $(q "len($end_buttons)") wide buttons at the bottom"
 kill "$GPID" 2>/dev/null || true
 wait "$GPID" 2>/dev/null || true
 GPID=""

@@ -176,10 +176,11 @@ def key_icon(name, x):
 
 
 PLACE_GAP = 6
-# Portrait: the end screen is one column around the middle (title, stage, place, keys, chest,
-# then the buttons one under the other at full width).
-PORTRAIT_BUTTON1 = {"anchor": (0.5, 0.5), "size": (560, 100), "pos": (0, -280)}
-PORTRAIT_BUTTON2 = {"anchor": (0.5, 0.5), "size": (560, 100), "pos": (0, -400)}
+# Portrait: the end screen is one column (title, stage, place, keys, chest from the top), the
+# runner in view under it, and the buttons one under the other at full width near the bottom
+# edge, where the thumbs are.
+PORTRAIT_BUTTON1 = {"anchor": (0.5, 0), "size": (600, 110), "pos": (0, 230)}
+PORTRAIT_BUTTON2 = {"anchor": (0.5, 0), "size": (600, 110), "pos": (0, 100)}
 
 
 def end_panel():
@@ -209,7 +210,7 @@ def end_panel():
               p={"size": (640, 60), "pos": (0, 20)}),
         button("RestartButton", (0.5, 0), (340, 100), (0, 80), "重新开始", C["green"],
                [call(gm, "GameManager", "Restart")], font=38, sprite="play",
-               p={"anchor": (0.5, 0.5), "size": (560, 110), "pos": (0, -300)}),
+               p={"anchor": (0.5, 0), "size": (600, 120), "pos": (0, 160)}),
     ])
     # Top to bottom: title (panel), stage line, "your place", the place and its word, then the
     # panel's keys, chest and buttons. The place ends at PLACE_GAP left of the centre and its word
@@ -225,8 +226,10 @@ def end_panel():
               p={"pos": (PLACE_GAP + 60, 158)}, extra=[pop(0.45, 0.5)]),
         label("FinalPlace", (0.5, 0.5), (240, 36), (0, 172), "你的名次", 30, C["text_dim"], p={"pos": (0, 272)}),
         win, lose,
+        # Upright, the bottom belongs to the big buttons: the small one goes to the top left corner.
         button("AdButton", (1, 0), (150, 60), (-100, 40), "广告", C["grey"],
-               [call("Canvas/EndPanel/AdButton", "GG", "gg")], font=26, extra=[{"type": "GG"}]),
+               [call("Canvas/EndPanel/AdButton", "GG", "gg")], font=26, extra=[{"type": "GG"}],
+               p={"anchor": (0, 1), "pos": (110, -160)}),
     ])
 
 
@@ -518,7 +521,7 @@ def finish_buildings():
             shape("box", [0.5, 6, 0.5], arch, center=[-5, 3, 0]),
             shape("box", [0.5, 6, 0.5], arch, center=[5, 3, 0]),
             shape("box", [10.5, 1, 0.5], [0.95, 0.3, 0.25], center=[0, 6, 0], emissive=0.3)]),
-        obj("Confetti", pos=[0, 5, 2], comps=[fx("confetti", [1, 0.85, 0.3, 1], 2.5, 80)]),
+        obj("Confetti", pos=[0, 5, 2], comps=[fx("confetti", [1, 0.85, 0.3, 1], 5, 120)]),
     ])
 
 

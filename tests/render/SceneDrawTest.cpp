@@ -98,7 +98,7 @@ TEST(Particles, BurstPerPlayLoopsOnlyWhileTheClockRuns) {
   game::registerAllTypes();
   game::registerPresentation();
   ParticleEffect& burst = w.createObject("Win").add<ParticleEffect>();
-  burst.kind = "confetti";
+  burst.kind = "burst";
   burst.count = 30;
   burst.duration = 2;
   ParticleEffect& dust = w.createObject("Dust").add<ParticleEffect>();
@@ -118,7 +118,7 @@ TEST(Particles, BurstPerPlayLoopsOnlyWhileTheClockRuns) {
   };
   EXPECT_EQ(frame(true), 0u);  // nothing plays yet
   burst.play();
-  EXPECT_EQ(frame(false), 30u);  // the win burst moves even with the clock stopped
+  EXPECT_EQ(frame(false), 30u);  // a burst moves even with the clock stopped
   EXPECT_EQ(frame(false), 30u);  // one burst per play, not per frame
   dust.play();
   EXPECT_EQ(frame(false), 30u);  // a looping effect emits only while the clock runs
@@ -133,6 +133,43 @@ TEST(Particles, BurstPerPlayLoopsOnlyWhileTheClockRuns) {
   out.clear();
   sim.step(0.05f, true, out);
   EXPECT_EQ(sim.poolCount(), 0u);
+}
+
+TEST(Particles, ConfettiRainsDownForItsDurationWhileTheClockStandsStill) {
+  World w;
+  game::registerAllTypes();
+  ParticleEffect& win = w.createObject("Win").add<ParticleEffect>();
+  win.kind = "confetti";
+  win.count = 40;
+  win.duration = 2;
+  ParticleSimulator sim;
+  std::vector<Particle> out;
+  const Vec3 at(0, 5, 0);
+  auto second = [&]() {  // one second of real time in 20 frames, the game's clock stopped
+    for (int i = 0; i < 20; ++i) {
+      out.clear();
+      sim.touch(win, at, Vec3(0, 0, 1));
+      sim.step(0.05f, false, out);
+    }
+    return out;
+  };
+  win.play();
+  const size_t afterOne = second().size();
+  EXPECT_GT(afterOne, 40u);  // the pop and then a shower: more falls while the clock stands
+  const std::vector<Particle> later = second();
+  EXPECT_GT(later.size(), afterOne / 2);
+  // The shower comes down: after two seconds most of it hangs below the effect, across a wide patch.
+  size_t below = 0;
+  float minX = 1e9f, maxX = -1e9f;
+  for (const Particle& p : later) {
+    below += p.pos.y < at.y;
+    minX = std::min(minX, p.pos.x), maxX = std::max(maxX, p.pos.x);
+  }
+  EXPECT_GT(below, later.size() / 2);
+  EXPECT_GT(maxX - minX, 4.f);
+  // Its duration over, it stops: within a few seconds nothing is left.
+  for (int i = 0; i < 4; ++i) second();  // the last flakes, started at 2 s, live up to 4.2 s
+  EXPECT_TRUE(second().empty());
 }
 
 TEST_F(SceneFixture, GatherDrawsShapesCollidersAndPosesWithoutTouchingTheScene) {

@@ -52,10 +52,13 @@ void ParticleSimulator::touch(const ParticleEffect& e, const Vec3& pos, const Ve
   if (e.playCount() != p.seenPlays) {
     p.seenPlays = e.playCount();
     if (!p.looping) spawn(p, p.count);  // one burst per play
+    // Confetti goes on raining down for its duration of real time, clock or no clock: the win
+    // effect plays while the game's clock stands still.
+    if (!p.looping && p.kind == Confetti) p.showerLeft = p.duration;
   }
 }
 
-void ParticleSimulator::spawn(Pool& pool, int n) {
+void ParticleSimulator::spawn(Pool& pool, int n, bool shower) {
   const Vec3 side = glm::normalize(glm::cross(Vec3(0, 1, 0), pool.fwd) + Vec3(1e-5f));
   for (int i = 0; i < n; ++i) {
     P q{};
@@ -95,9 +98,15 @@ void ParticleSimulator::spawn(Pool& pool, int n) {
         q.size = 0.09f + 0.08f * rnd(s);
         break;
       case Confetti:
-        q.pos = pool.pos + Vec3(0, 0.5f, 0);
-        q.vel = rndDir(s) * (3.f + 4 * rnd(s)) + Vec3(0, 6.f, 0);
-        q.life = std::max(1.2f, pool.duration);
+        if (shower) {  // drifting down over a wide patch above the effect
+          q.pos = pool.pos + side * ((rnd(s) - 0.5f) * 9) + pool.fwd * ((rnd(s) - 0.5f) * 6) + Vec3(0, rnd(s) * 1.5f, 0);
+          q.vel = Vec3(0, -1.f, 0) + rndDir(s) * 0.8f;
+          q.life = 3.2f + rnd(s);
+        } else {  // the pop when it starts
+          q.pos = pool.pos + Vec3(0, 0.5f, 0);
+          q.vel = rndDir(s) * (3.f + 4 * rnd(s)) + Vec3(0, 6.f, 0);
+          q.life = std::max(1.2f, std::min(pool.duration, 2.5f));
+        }
         q.size = 0.12f + 0.06f * rnd(s);
         q.color = hue(rnd(s)) * 0.85f + pool.color * 0.15f;
         q.color.w = 1;
@@ -122,11 +131,13 @@ void ParticleSimulator::step(float dt, bool clockRunning, std::vector<Particle>&
       continue;
     }
     p.touched = false;
-    if (p.looping && p.playing && clockRunning) {
+    const bool shower = p.showerLeft > 0;
+    if ((p.looping && p.playing && clockRunning) || shower) {
       p.emitCarry += dt * p.count / p.duration;
       const int n = int(p.emitCarry);
       p.emitCarry -= n;
-      if (p.parts.size() < 600) spawn(p, n);
+      if (p.parts.size() < 600) spawn(p, n, shower);
+      p.showerLeft -= dt;
     }
     size_t w = 0;
     for (size_t i = 0; i < p.parts.size(); ++i) {

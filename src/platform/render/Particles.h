@@ -1,8 +1,9 @@
 #pragma once
 // Particles of the scene's ParticleEffects, simulated for drawing only (the effects' state stays
 // as the game set it). Each effect keeps a small pool in world space; bursts start when the
-// effect's play count changes, looping effects emit while they play and the clock runs.
-// Particles move in unscaled time so the win effect still plays while the clock is stopped.
+// effect's play count changes, looping effects emit while they play and the clock runs, and
+// confetti rains down for its duration after each play. Particles move in unscaled time, so the
+// win effect plays in full while the game's clock is stopped.
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -33,6 +34,7 @@ class ParticleSimulator {
     std::vector<P> parts;
     int seenPlays = -1;
     float emitCarry = 0;
+    float showerLeft = 0;  // real seconds of confetti still to fall
     bool touched = false;
     bool playing = false, looping = false;
     int kind = 0, count = 0;
@@ -41,7 +43,7 @@ class ParticleSimulator {
     Vec3 pos{0}, fwd{0, 0, 1};
     uint32_t rng = 1;
   };
-  void spawn(Pool& p, int n);
+  void spawn(Pool& p, int n, bool shower = false);
   std::unordered_map<uint64_t, Pool> pools_;
 };
 

@@ -151,7 +151,9 @@ void UiRenderer::draw(World& world, const DrawList& list, ImDrawList& dl, int w,
   portrait_ = isPortrait(w, h);
   scale_ = referenceScale(w, h);
 
-  drawLabels(list, dl, w, h);
+  // The world's labels follow a running world: with its clock stopped (a finished round, whose
+  // outcome the screen UI shows) they would only repeat stale figures.
+  if (world.clock().timeScale() > 0) drawLabels(list, dl, w, h);
 
   // Top-level canvases by order, with the overlay cameras slotted in by depth.
   std::vector<std::pair<int, SceneObject*>> canvases;
