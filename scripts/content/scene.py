@@ -552,7 +552,9 @@ def camera_rig():
         {"type": "CameraFollow", "target": "Player", "offset": [0, 3.5, -7.5], "smoothSpeed": 0.125},
         {"type": "Animator", "enabled": False, "controller": "camera_end", "defaultState": "End"},
         # The finish moment: the camera glides round to face the runner while the clock stands still.
-        {"type": "FinishCamera", "camera": "CameraRig/Main Camera", "target": "Player"}],
+        {"type": "FinishCamera", "camera": "CameraRig/Main Camera", "target": "Player"},
+        # After a fall: a cut to the runner on its spawn point instead of a sweep up from the fog.
+        {"type": "RespawnCamera"}],
         children=[obj("Main Camera", tag="MainCamera", rot=[14, 0, 0],
                       comps=[{"type": "Camera", "fieldOfView": 62, "portraitFieldOfView": 84, "farPlane": 600}])])
 

@@ -3,6 +3,7 @@
 #include "presentation/FinishCamera.h"
 #include "presentation/FirstRaceHint.h"
 #include "presentation/PopIn.h"
+#include "presentation/RespawnCamera.h"
 #include "presentation/ShopMarks.h"
 #include "presentation/Toast.h"
 
@@ -11,6 +12,7 @@ void registerPresentationTypes() {
   engine::registerType<FinishCamera>("FinishCamera");
   engine::registerType<FirstRaceHint>("FirstRaceHint");
   engine::registerType<PopIn>("PopIn");
+  engine::registerType<RespawnCamera>("RespawnCamera");
   engine::registerType<ShopMarks>("ShopMarks");
   engine::registerType<Toast>("Toast");
 }
