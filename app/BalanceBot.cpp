@@ -45,10 +45,18 @@ float SteeringBot::score(float x, const engine::Vec3& p) const {
       if (x >= b.lo.x + kRadius && x <= b.hi.x - kRadius) s += r * nearWeight(dz);
     } else if (b.kind == Feature::Kill) {
       if (b.lo.y > feet + 3 || b.hi.y < feet - 1) continue;
-      // The zone reaches 1 beyond its inner face (the side ray's range).
-      const bool onRight = (b.lo.x + b.hi.x) > 0;
-      const bool inDanger = onRight ? x > b.lo.x - 1.35f : x < b.hi.x + 1.35f;
+      // The zone reaches 1 beyond the face its runner's side ray meets (a child of "Left" the
+      // runner's right ray, so it catches a runner on its -X side); past its other face it is safe.
+      const bool inDanger = b.killSide > 0 ? x > b.lo.x - 1.35f && x < b.hi.x + 0.3f
+                                           : x < b.hi.x + 1.35f && x > b.lo.x - 0.3f;
       if (inDanger) s -= 20 * nearWeight(dz);
+      // Beside the runner already: crossing its band on the way to x is as bad as stopping in it.
+      const float bandLo = b.killSide > 0 ? b.lo.x - 1.35f : b.lo.x - 0.3f;
+      const float bandHi = b.killSide > 0 ? b.hi.x + 0.3f : b.hi.x + 1.35f;
+      const float crossEnd = p.z + speed_ * std::fabs(x - p.x) / kSideSpeed + 1;
+      if (!inDanger && b.lo.z < crossEnd && b.hi.z > p.z - 0.5f && std::min(x, p.x) < bandHi &&
+          std::max(x, p.x) > bandLo)
+        s -= 20;
     } else if (b.kind == Feature::Wall) {
       if (b.hi.y < feet || x < b.lo.x - kRadius || x > b.hi.x + kRadius) continue;
       s -= 50;

@@ -64,6 +64,7 @@ CourseView CourseView::read(const engine::World& w) {
       CourseBox b;
       b.kind = classify(o, c->isTrigger);
       b.name = o.name();
+      if (b.kind == Feature::Kill) b.killSide = o.parent()->name() == "Left" ? 1 : -1;
       b.lo = centre - half;
       b.hi = centre + half;
       v.boxes.push_back(b);

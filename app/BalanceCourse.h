@@ -29,6 +29,9 @@ struct CourseBox {
   Feature kind = Feature::Other;
   std::string name;
   engine::Vec3 lo{0}, hi{0};  // world-space bounds
+  // Kill zones: +1 for a child of "Left" (it catches a runner whose right ray meets it within 1),
+  // -1 for a child of "Right" (the left ray); 0 for everything else.
+  int killSide = 0;
   bool contains(float x, float z, float margin = 0) const {
     return x >= lo.x + margin && x <= hi.x - margin && z >= lo.z && z <= hi.z;
   }

@@ -193,6 +193,20 @@ std::vector<CoverageFinding> checkSpawnCoverage(const CourseView& v, float endZ,
       }
     }
   }
+  // Hot lanes and edge strips: from every point of a roof where a kill zone catches the player's
+  // runner (within 1 of the face its side ray meets), it is put back no further on.
+  for (const CourseBox& k : v.boxes) {
+    if (k.kind != Feature::Kill || k.hi.z > endZ + 0.01f) continue;
+    const float face = k.killSide > 0 ? k.lo.x : k.hi.x;
+    for (float off : {0.2f, 0.5f, 0.8f}) {
+      const float x = face - float(k.killSide) * off;
+      for (float z = k.lo.z + 0.25f; z < k.hi.z; z += 0.5f) {
+        float top;
+        if (!v.groundAt(x, z, 0, k.hi.y, top) || top + 1 < k.lo.y || top + 1 > k.hi.y) continue;
+        test({x, top, z}, {{x, top + 1, z}}, true);
+      }
+    }
+  }
   if (fallPoints) *fallPoints = count;
   return out;
 }

@@ -45,6 +45,7 @@ class Pattern:
         self.comment = comment
         self.items = []
         self.spawns = []
+        self.extra_spawns = []
         self.blocks = []
         self.kill_left = []   # children of "Left": the zone on the runner's right (+X)
         self.kill_right = []  # children of "Right": the zone on the runner's left (-X)
@@ -82,7 +83,7 @@ class Pattern:
                                              shape("box", [0.08, 0.08, z1 - z0], PALETTE["rail"], center=[0, 1.1 - RAIL_H / 2, 0]),
                                              shape("box", [0.3, 0.16, z1 - z0], PALETTE["post"], center=[0, 0.08 - RAIL_H / 2, 0])]))
 
-    def lip(self, name, z, top, width=ROOF_W):
+    def lip(self, name, z, top, width=ROOF_W):  # centred on the course
         """A climbing lip: a climbable trigger standing on a wall's top edge. The climb ends when the
         climb-top ray clears what is ahead; without the lip that happens with the runner's feet still
         below the edge, so it would slide back down the face. Runners pass through it."""
@@ -96,12 +97,12 @@ class Pattern:
         self.lip(kind, z0, top + height, width)
         return self
 
-    def grill(self, z0, z1, top=0.0, width=ROOF_W):
+    def grill(self, z0, z1, top=0.0, width=ROOF_W, x=0.0):
         """A "grilling" walkway (a steel grate bridge); leaving it throws the runner into a jump."""
-        self.items.append(obj(self._n("grilling"), pos=[0, top - 0.2, (z0 + z1) / 2],
+        self.items.append(obj(self._n("grilling"), pos=[x, top - 0.2, (z0 + z1) / 2],
                               comps=[box([width, 0.4, z1 - z0])]))
-        self.rails(z0, z1, top, 0, width)
-        self.surfaces.append((z0, z1, top, 0, width, False))
+        self.rails(z0, z1, top, x, width)
+        self.surfaces.append((z0, z1, top, x, width, False))
         return self
 
     def side_wall(self, side, z0, z1, top, bottom):
@@ -117,20 +118,23 @@ class Pattern:
                               comps=[box([width, height, depth], trigger=True)],
                               children=[obj("Look", pos=[0, -(0.2 + height / 2), 0], comps=visuals)]))
 
-    def slide(self, z, top=0.0, name="Slide"):
-        """Slide group (layer 12): a bar at head height the runner slides under."""
+    def slide(self, z, top=0.0, name="Slide", x=0.0, width=ROOF_W):
+        """Slide group (layer 12): a bar at head height the runner slides under. A narrow one off
+        the centre line speeds up only those who steer under it."""
         c = PALETTE["slide"] if name == "Slide" else [0.95, 0.75, 0.2]
+        w = width - 1 if width >= ROOF_W else width - 0.2
         self._volume(name, 12, z, top, 0.6, 3.6, [
-            shape("box", [ROOF_W - 1, 0.3, 0.3], c, center=[0, 1.55, 0]),
-            shape("box", [0.2, 1.7, 0.2], PALETTE["post"], center=[-(ROOF_W - 1) / 2, 0.85, 0]),
-            shape("box", [0.2, 1.7, 0.2], PALETTE["post"], center=[(ROOF_W - 1) / 2, 0.85, 0])])
+            shape("box", [w, 0.3, 0.3], c, center=[0, 1.55, 0]),
+            shape("box", [0.2, 1.7, 0.2], PALETTE["post"], center=[-w / 2, 0.85, 0]),
+            shape("box", [0.2, 1.7, 0.2], PALETTE["post"], center=[w / 2, 0.85, 0])], x=x, width=width)
         return self
 
-    def vault(self, z, top=0.0):
+    def vault(self, z, top=0.0, x=0.0, width=ROOF_W):
         """Vault obstacle "MeshCollider" (layer 13): a low block the runner vaults over."""
+        w = width - 1 if width >= ROOF_W else width - 0.2
         self._volume("MeshCollider", 13, z, top, 0.8, 3.2, [
-            shape("box", [ROOF_W - 1, 0.8, 0.8], PALETTE["vault"], center=[0, 0.4, 0]),
-            shape("box", [ROOF_W - 1, 0.08, 0.9], PALETTE["vault_top"], center=[0, 0.84, 0])])
+            shape("box", [w, 0.8, 0.8], PALETTE["vault"], center=[0, 0.4, 0]),
+            shape("box", [w, 0.08, 0.9], PALETTE["vault_top"], center=[0, 0.84, 0])], x=x, width=width)
         return self
 
     def pad(self, z, top=0.0, x=0.0, width=ROOF_W):
@@ -160,9 +164,23 @@ class Pattern:
                                     shape("box", [0.3, 0.12, z1 - z0], PALETTE["edge"], center=[0, -1.44, 0], emissive=0.3)]))
         return self
 
+    def kill_lane(self, z0, z1, x=0.0, half=0.9, top=0.0):
+        """A hot lane (player only): a runner within `half` of x is put back. It is two strips, a
+        child of "Left" on the lane's +X side (it catches a runner whose right ray meets it within
+        1) and a child of "Right" on its -X side; beyond either strip the lane beside is safe."""
+        for side, group in ((1, self.kill_left), (-1, self.kill_right)):
+            group.append(obj("Edge", pos=[x + side * (half + 0.15), top + 1.5, (z0 + z1) / 2],
+                             comps=[box([0.3, 3, z1 - z0], trigger=True),
+                                    shape("box", [0.3, 0.12, z1 - z0], PALETTE["edge"], center=[0, -1.44, 0], emissive=0.3)]))
+        self.kill_right[-1]["children"] = [obj("Look", pos=[half + 0.15, -1.5, 0], comps=[
+            shape("box", [2 * half, 0.03, z1 - z0], PALETTE["edge"] + [0.35], center=[0, 0.02, 0], emissive=0.2)])]
+        return self
+
     # --- markers ------------------------------------------------------------------------------
-    def spawn(self, z, top=0.0):
-        self.spawns.append((z, top))
+    def spawn(self, z, top=0.0, x=0.0):
+        """A spawn point of its own, beside those `build()` places: off the centre line it puts a
+        runner caught in a hot lane back beside it, so it does not run into the same lane again."""
+        self.extra_spawns.append((z, top, x))
         return self
 
     def block(self, x, z, top=0.0):
@@ -199,12 +217,13 @@ class Pattern:
     def build(self):
         assert self.end is not None, self.name
         if not self.spawns:
-            self.spawns = self.auto_spawns()
+            self.spawns = [(z, top, 0.0) for z, top in self.auto_spawns()]
+        self.spawns = sorted(self.spawns + self.extra_spawns)
         ch = list(self.items)
         ch.append(obj("Respawns", tag="Respawn", children=[
-            obj(f"Spawn_{i}", pos=[0, top + 1.2, z]) for i, (z, top) in enumerate(self.spawns)]))
+            obj(f"Spawn_{i}", pos=[x, top + 1.2, z]) for i, (z, top, x) in enumerate(self.spawns)]))
         ch.append(obj("Spawns", children=[
-            obj(f"AISpawn_{i}", pos=[0, top + 1.2, z]) for i, (z, top) in enumerate(self.spawns)]))
+            obj(f"AISpawn_{i}", pos=[x, top + 1.2, z]) for i, (z, top, x) in enumerate(self.spawns)]))
         if self.blocks:
             ch.append(obj("Blocks", children=[
                 obj(f"Block_{i}", pos=[x, top, z], children=[obj("Mark", pos=[0, 3.05, 0])])
@@ -239,43 +258,47 @@ def stage2():
     return p.finish(126.5).build()
 
 
+L, R = -2.7, 2.7  # the side lanes where the prizes stand: off the centre line, where no idle runner goes
+NARROW = 2.4       # width of a prize in a side lane
+
+
 def pool_gaps():
-    p = Pattern("Pool_Gaps", "Three gaps, one a drop to a lower roof.")
-    std_blocks(p).roof(1.5, 40)
-    p.roof(43, 72)
-    p.roof(75.5, 100, top=-1.5)
-    p.roof(103, 130).slide(118)
-    return p.finish(131.5).build()
+    p = Pattern("Pool_Gaps", "Three gaps, one a drop to a lower roof; a gate and a pad in the side lanes.")
+    std_blocks(p).roof(1.5, 40).gate(24, x=R, width=NARROW)
+    p.roof(43, 72).pad(58, x=L, width=NARROW)
+    p.roof(75.5, 100, top=-1.5).gate(88, -1.5, x=R, width=NARROW)
+    p.roof(103, 130, top=-1.5).slide(116, -1.5, x=L, width=NARROW)
+    return p.finish(131.5, -1.5).build()
 
 
 def pool_climb():
-    p = Pattern("Pool_Climb", "Climbs: a roof entrance, a taller building, a construction scaffold.")
-    std_blocks(p).roof(1.5, 60)
+    p = Pattern("Pool_Climb", "Climbs: a roof entrance, a taller building, a construction scaffold; gates beside the climbs.")
+    std_blocks(p).roof(1.5, 60).gate(22, x=L, width=NARROW)
     p.prop("SC_Prop_Roof_Entrance", 40, 46, 2.6)
-    p.roof(60, 95, top=3, climb=True)
-    p.prop("SC_Prop_Construction", 78, 82, 2.2, top=3)
-    p.roof(98, 130)
+    p.roof(60, 95, top=3, climb=True).gate(72, 3, x=R, width=NARROW)
+    p.prop("SC_Prop_Construction", 82, 86, 2.2, top=3)
+    p.roof(98, 130).pad(112, x=L, width=NARROW)
     return p.finish(131.5).build()
 
 
 def pool_wallrun():
     p = Pattern("Pool_WallRun", "Wall runs: a wall beside a wide gap on the right, then one on the left; "
-                                "a lower roof catches those who miss the wall.")
-    std_blocks(p).roof(1.5, 40)
+                                "a lower roof catches those who miss the wall; a gate before each wall on its side.")
+    std_blocks(p).roof(1.5, 40).gate(20, x=R, width=NARROW)
     p.side_wall(1, 38, 44, 3, -6)
     p.roof(40, 49, top=-3, name="Building_Low")
-    p.roof(47, 80)
+    p.roof(47, 80).gate(58, x=R, width=NARROW)
     p.side_wall(-1, 78, 84, 3, -6)
     p.roof(80, 89, top=-3, name="Building_Low")
-    p.roof(87, 124)
+    p.roof(87, 124).gate(104, x=R, width=NARROW)
     return p.finish(125.5).build()
 
 
 def pool_grill():
-    p = Pattern("Pool_Grill", "A steel grate bridge over a wide gap, vaults on both sides.")
-    std_blocks(p).roof(1.5, 42).vault(24)
+    p = Pattern("Pool_Grill", "A steel grate bridge over a wide gap, vaults in the side lanes on both sides.")
+    std_blocks(p).roof(1.5, 42).vault(24, x=L, width=NARROW)
     p.grill(44, 58)
-    p.roof(61, 100).vault(80)
+    p.roof(61, 100).vault(74, x=R, width=NARROW).gate(88, x=L, width=NARROW)
     p.roof(103, 130)
     return p.finish(131.5).build()
 
@@ -291,51 +314,136 @@ def pool_boost():
 
 
 def pool_construction():
-    p = Pattern("Pool_Construction", "Scaffolds to climb and the boosted slides.")
-    std_blocks(p).roof(1.5, 70).slide(18, name="SliderBoost")
+    p = Pattern("Pool_Construction", "Scaffolds to climb and the boosted slides, each in a side lane.")
+    std_blocks(p).roof(1.5, 70).slide(18, name="SliderBoost", x=R, width=NARROW)
     p.prop("SC_Prop_Construction", 34, 38, 2.4)
-    p.slide(48, name="SliderBoost 1").slide(62, name="SliderBoost 2")
+    p.slide(48, name="SliderBoost 1", x=L, width=NARROW).slide(62, name="SliderBoost 2", x=R, width=NARROW)
     p.roof(73, 110).prop("SC_Prop_Construction", 90, 94, 2.0)
     p.roof(113, 136)
     return p.finish(137.5).build()
 
 
 def pool_edges():
-    p = Pattern("Pool_Edges", "Open roof edges with side kill zones, gaps and a gate.")
-    std_blocks(p).roof(1.5, 44).kill_edges(4, 42)
-    p.roof(47, 80).kill_edges(48, 79).gate(64)
-    p.roof(83, 112).kill_edges(84, 111).slide(100)
+    p = Pattern("Pool_Edges", "Open roof edges with side kill zones, gaps, and a gate and a slide beside the centre.")
+    # The strips stop short of each spawn point's half-way to the next, so whoever touches one is
+    # put back behind it.
+    std_blocks(p).roof(1.5, 44).kill_edges(20.5, 27).kill_edges(34.5, 43.5)
+    p.roof(47, 80).kill_edges(47.5, 52).kill_edges(70.5, 79.5).gate(64, x=R, width=NARROW)
+    p.roof(83, 112).kill_edges(83.5, 86).kill_edges(102.5, 111.5).slide(100, x=L, width=NARROW)
     p.roof(115, 134)
     return p.finish(135.5).build()
 
 
 def pool_mixed():
-    p = Pattern("Pool_Mixed", "A bit of everything: slide, gap, wall run, climb, pad, vault.")
-    std_blocks(p).roof(1.5, 40).slide(20)
+    p = Pattern("Pool_Mixed", "A bit of everything: slide, gap, wall run, climb, pad, vault; the prizes in the side lanes.")
+    std_blocks(p).roof(1.5, 40).slide(20, x=L, width=NARROW)
     p.roof(43, 66)
     p.side_wall(1, 64, 70, 3, -6)
     p.roof(66, 75, top=-3, name="Building_Low")
     p.roof(73, 98)
-    p.roof(98, 124, top=2.5, climb=True).pad(118, 2.5)
-    p.roof(127, 150, top=1.0).vault(140, 1.0)
+    p.roof(98, 124, top=2.5, climb=True).pad(118, 2.5, x=R, width=NARROW)
+    p.roof(127, 150, top=1.0).vault(140, 1.0, x=L, width=NARROW)
     p.roof(153, 172)
     return p.finish(173.5).build()
 
 
 def pool_long_jumps():
-    p = Pattern("Pool_Steps", "Stepping down and up again: drops and short walls.")
-    std_blocks(p).roof(1.5, 36)
+    p = Pattern("Pool_Steps", "Stepping down and up again: drops and short walls; a gate and a pad aside.")
+    std_blocks(p).roof(1.5, 36).gate(22, x=R, width=NARROW)
     p.roof(39, 60, top=-1.5)
-    p.roof(60, 84, top=0.5, climb=True).gate(74, 0.5)
-    p.roof(87, 110, top=-1.0)
+    p.roof(60, 84, top=0.5, climb=True).gate(74, 0.5, x=L, width=NARROW)
+    p.roof(87, 110, top=-1.0).pad(100, -1.0, x=R, width=NARROW)
     p.roof(110, 132, top=1.5, climb=True)
     p.roof(135, 165)
     return p.finish(166.5).build()
 
 
+def pool_split():
+    p = Pattern("Pool_Split", "A split roof: two buildings with an open slot between them; the left one has "
+                              "the pads, the right one runs plain; whoever keeps to the centre drops into the slot.")
+    std_blocks(p).roof(1.5, 40).gate(26, x=L, width=NARROW)
+    w = 3.6
+    p.roof(43, 66, x=-(4.5 - w / 2), width=w, rails=(True, False)).pad(50, x=L, width=NARROW).gate(60, x=L, width=NARROW)
+    p.roof(43, 66, x=4.5 - w / 2, width=w, rails=(False, True))
+    p.roof(69, 140).pad(84, x=L, width=NARROW).gate(100, x=R, width=NARROW)
+    # The slot's spawn point stands beside it on the first roof; none other until well past the
+    # slot, so a runner that drops in is never put back further on.
+    p.spawns = [(20, 0.0, 0.0), (30, 0.0, R), (130, 0.0, 0.0)]
+    return p.finish(141.5).build()
+
+
+def pool_hot_lanes():
+    p = Pattern("Pool_HotLanes", "Hot lanes: a red lane down the middle, then one on the left; the runner caught in "
+                                 "one is put back beside it, and the gates stand in the safe lanes.")
+    std_blocks(p).roof(1.5, 70).kill_lane(30, 40).gate(36, x=L, width=NARROW).gate(52, x=R, width=NARROW)
+    p.roof(73, 136).kill_lane(94, 102, x=L).gate(98, x=R, width=NARROW)
+    # The lanes' own spawn points stand beside them; the one before the gap stays far enough from
+    # the first lane that its falls keep the one behind as their nearest.
+    p.spawns = [(20, 0.0, 0.0), (24, 0.0, L), (60, 0.0, 0.0), (88, 0.0, R), (126, 0.0, 0.0)]
+    return p.finish(137.5).build()
+
+
+def pool_gates():
+    p = Pattern("Pool_Gates", "A gate slalom: speed gates in the side lanes, one after another from side to side.")
+    std_blocks(p).roof(1.5, 60)
+    for i, z in enumerate((20, 32, 44)):
+        p.gate(z, x=L if i % 2 == 0 else R, width=NARROW)
+    p.roof(63, 112)
+    for i, z in enumerate((72, 84, 96)):
+        p.gate(z, x=R if i % 2 == 0 else L, width=NARROW)
+    p.roof(115, 140).gate(124, x=L, width=NARROW)
+    return p.finish(141.5).build()
+
+
+def pool_bridges():
+    p = Pattern("Pool_Bridges", "Two grate bridges in the side lanes over a wide gap; in between lies a lower roof "
+                                "and a wall to climb back up.")
+    std_blocks(p).roof(1.5, 40).gate(26, x=R, width=NARROW)
+    for x in (L, R):
+        p.grill(42, 54, x=x, width=NARROW + 0.6)
+    p.roof(40, 59, top=-3, name="Building_Low")
+    p.roof(56, 100).vault(74, x=L, width=NARROW).gate(88, x=R, width=NARROW)
+    p.lip("Building", 56, 0.0, width=2.4)  # the climb from the lower roof, between the bridges
+    p.roof(103, 130)
+    p.spawns = [(20, 0.0, 0.0), (92, 0.0, 0.0), (120, 0.0, 0.0)]
+    return p.finish(131.5).build()
+
+
+def pool_vaults():
+    p = Pattern("Pool_Vaults", "Vaults and slides in the side lanes, left and right in turn, over three roofs.")
+    std_blocks(p).roof(1.5, 50).vault(20, x=L, width=NARROW).slide(34, x=R, width=NARROW)
+    p.roof(53, 100).vault(64, x=R, width=NARROW).slide(78, x=L, width=NARROW).vault(90, x=R, width=NARROW)
+    p.roof(103, 130).slide(116, x=L, width=NARROW)
+    return p.finish(131.5).build()
+
+
+def pool_shortcut():
+    p = Pattern("Pool_Shortcut", "A split roof with a side choice: the right building carries a pad and a gate but "
+                                 "has a gap to jump; the left one runs on unbroken; the slot between takes the undecided.")
+    std_blocks(p).roof(1.5, 40).vault(24, x=R, width=NARROW)
+    w = 3.6
+    p.roof(43, 66, x=-(4.5 - w / 2), width=w, rails=(True, False))
+    p.roof(43, 54, x=4.5 - w / 2, width=w, rails=(False, True)).pad(48, x=R, width=NARROW)
+    p.roof(57, 66, x=4.5 - w / 2, width=w, rails=(False, True)).gate(61, x=R, width=NARROW)
+    p.roof(69, 140).slide(86, x=L, width=NARROW).gate(104, x=R, width=NARROW)
+    p.spawns = [(20, 0.0, 0.0), (30, 0.0, L), (130, 0.0, 0.0)]
+    return p.finish(141.5).build()
+
+
+def pool_slalom():
+    p = Pattern("Pool_Slalom", "A slalom of hot lanes: down the middle, then on the left; a pad waits beside each "
+                               "in a lane it leaves open.")
+    std_blocks(p).roof(1.5, 44).kill_lane(30, 38).pad(36, x=R, width=NARROW)
+    p.roof(47, 130).kill_lane(82, 90, x=L).pad(64, x=L, width=NARROW).pad(88, x=R, width=NARROW)
+    p.gate(110, x=L, width=NARROW)
+    p.spawns = [(20, 0.0, 0.0), (26, 0.0, L), (76, 0.0, R), (120, 0.0, 0.0)]
+    return p.finish(131.5).build()
+
+
 def templates():
     pats = [stage1(), stage2(), pool_gaps(), pool_climb(), pool_wallrun(), pool_grill(), pool_boost(),
-            pool_construction(), pool_edges(), pool_mixed(), pool_long_jumps()]
+            pool_construction(), pool_edges(), pool_mixed(), pool_long_jumps(), pool_split(), pool_hot_lanes(),
+            pool_gates(), pool_bridges(), pool_vaults(), pool_slalom(), pool_shortcut()]
     return {p["name"]: p for p in pats}
 
 

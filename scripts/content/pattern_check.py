@@ -67,7 +67,7 @@ def main():
     ap.add_argument("--stage", type=int, default=0)
     a = ap.parse_args()
     pats = [a.pattern] if a.pattern else courses.pattern_names()
-    with cf.ThreadPoolExecutor(os.cpu_count()) as ex:
+    with cf.ThreadPoolExecutor(int(os.environ.get("JOBS", "4"))) as ex:
         jobs = {(p, r, s): ex.submit(run, p, r, s, a.limit, a.stage) for p in pats for r in a.runner.split(",")
                 for s in range(1, a.seeds + 1)}
         for p in pats:
