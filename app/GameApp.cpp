@@ -49,6 +49,7 @@ GameApp::GameApp(const GameOptions& o) : opts_(o) {
       opts_.sceneFile.empty() ? (fs::path(opts_.contentDir) / "scenes" / "race.json").string() : opts_.sceneFile;
   world_->setBuildScenes({scene0});
   SaveNotice::create(*world_);  // tells the player while progress is not being saved
+  engine::prefs().publishFailuresTo(&world_->events());  // and tools and tests, as "saveFailed"
   world_->setSceneCheck(raceSceneProblem);  // a scene that cannot race is refused at load
   // Every write is durable by the end of the frame in which it was made.
   world_->setEndOfFrameHook([] { engine::prefs().endOfFrame(); });
@@ -61,6 +62,7 @@ GameApp::GameApp(const GameOptions& o) : opts_(o) {
 
 GameApp::~GameApp() {
   cues_.reset();
+  engine::prefs().publishFailuresTo(nullptr);
   world_.reset();
   engine::prefs().flush();
 }

@@ -19,6 +19,7 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/Widgets.h"
 #include "SimAds.h"
+#include "SimSaveTrace.h"
 
 namespace game {
 namespace {
@@ -176,6 +177,7 @@ int runSim(int argc, char** argv) {
     }
   }
 
+  if (!installSaveTrace()) return 2;  // the kill test's view of the save writes
   engine::Log::clear();
   installSimAds();
   GameApp app(opt);

@@ -5,6 +5,7 @@
 #include "platform/core/Events.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
+#include "platform/prefs/Prefs.h"
 
 namespace game::events {
 /// The runners' switch turned on. stage (int)
@@ -22,6 +23,9 @@ inline constexpr const char* ChestOpened = "chestOpened";
 /// Something was added to the saved progress. kind ("coins", "character", "trail", "key",
 /// "keys", "stage"), amount (int)
 inline constexpr const char* RewardGranted = "rewardGranted";
+/// A change of the saved progress could not be saved (published by the preference store).
+/// file (the save's path), reason (text)
+inline constexpr const char* SaveFailed = engine::kSaveFailed;
 
 inline void publish(engine::World& w, engine::GameEvent e) { w.events().publish(std::move(e)); }
 

@@ -1,7 +1,7 @@
 // `rooftop sim` on saves it cannot write: another running game holds the save, the folder cannot
-// be made, the save file is read-only, there is no home folder. Each time the game plays on, the
-// player sees the banner (its Chinese text in the final dump), the result's "save" entry and
-// stderr say so, and the save on disk is left as it was. The rate link is recorded in the result
+// be made, the save file or its folder is read-only, there is no home folder. Each time the game
+// plays on, the player sees the banner (its Chinese text in the final dump), the result's "save"
+// entry, its "saveFailed" event and stderr say so, and the save on disk is left as it was. The rate link is recorded in the result
 // and never handed to a real link opener.
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -108,6 +108,7 @@ struct Case {
   const char* banner;  // part of the banner's text ("" for none)
   bool holdLock = false;
   bool noHome = false;
+  bool otherUser = false;  // run as a user that owns nothing here (root ignores permissions)
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -124,8 +125,9 @@ TEST_P(UnsavableSim, PlayerAndResultAreToldAndTheSaveIsLeftAlone) {
   writeText((dir / "fakebin" / "xdg-open").string(), "#!/bin/sh\ntouch \"$(dirname \"$0\")/../opener-started\"\n");
   fs::permissions(dir / "fakebin" / "xdg-open", fs::perms::all);
 
-  const uid_t uid = c.noHome ? 54321 : 0;  // a user without a passwd entry
-  if (c.noHome && ::getuid() != 0) GTEST_SKIP() << "needs root to run as a user without a passwd entry";
+  const bool root = ::getuid() == 0;
+  const uid_t uid = c.noHome || (c.otherUser && root) ? 54321 : 0;  // a user without a passwd entry
+  if (c.noHome && !root) GTEST_SKIP() << "needs root to run as a user without a passwd entry";
   const std::string prefs = c.setUp(dir);
   const std::string before = prefs.empty() ? "" : readText(prefs);
   engine::Prefs first;  // the game already running on this save
@@ -153,7 +155,20 @@ TEST_P(UnsavableSim, PlayerAndResultAreToldAndTheSaveIsLeftAlone) {
     }
   }
   EXPECT_FALSE(fs::exists(dir / "rooftop")) << "progress went to the current folder";
+  // The event beside the banner: once for the streak of failed saves, naming file and reason.
+  std::vector<json> failed;
+  for (const json& e : fin["events"])
+    if (e["name"] == "saveFailed") failed.push_back(e["fields"]);
+  if (std::string(c.banner).empty()) {
+    EXPECT_TRUE(failed.empty()) << json(failed).dump();
+  } else {
+    ASSERT_EQ(failed.size(), 1u) << json(failed).dump();
+    EXPECT_EQ(failed[0]["file"], prefs);
+    EXPECT_EQ(failed[0]["reason"], fin["save"]["problem"]);
+  }
   first.openInMemory();
+  std::error_code ec;
+  fs::permissions(dir / "save", fs::perms::owner_all, fs::perm_options::add, ec);  // to remove it
   fs::remove_all(dir);
 }
 
@@ -179,6 +194,15 @@ const std::vector<Case>& cases() {
          return p;
        },
        "retrying", "进度保存失败"},
+      {"ReadOnlyFolder",
+       [](const fs::path& d) {
+         fs::create_directories(d / "save");
+         writeText((d / "save" / "prefs.json").string(), kSave);
+         fs::permissions(d / "save", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                         fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+         return (d / "save" / "prefs.json").string();
+       },
+       "retrying", "进度保存失败", false, false, true},
       {"NoHomeNoPasswdEntry", [](const fs::path&) { return std::string(); }, "off", "无法保存进度", false, true},
   };
   return c;

@@ -6,10 +6,13 @@
 //    are never seen half-written,
 //  - "LevelNo" never goes back.
 // Each round: a calibration run finds the frame of the stage end, an uncut run on a copy gives
-// the values after, and the killed run does the same on the real file. Most kills are aimed into
-// the round's writes: the test watches the file and kills a random short while after its first
-// replacement (the stage end), while the loot writes follow; one in ten lands anywhere. After
-// each kill a game started on the file must leave no temp file behind.
+// the values after and the number of writes, and the killed run does the same on the real file.
+// The runs report every moment of every save write to a trace file and hold a few ms at each
+// (ROOFTOP_TEST_SAVE_TRACE / ROOFTOP_TEST_SAVE_HOLD_MS), so a write is in progress long enough
+// to be hit: nine kills in ten wait for the start of a randomly chosen write of the round and
+// land a random moment inside it; one in ten lands anywhere. The trace tells where each kill
+// landed. After a kill between writes no temp file may be there (one inside a write may leave
+// the one it cut), and a game started on the file afterwards must leave none.
 // ROOFTOP_KILLS sets the number of rounds (scripts/killtest.sh runs a few hundred).
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -19,12 +22,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
@@ -49,8 +54,9 @@ std::string bin() {
   return b ? b : ROOFTOP_BIN_PATH;
 }
 
-// Starts `rooftop sim` with these arguments, output to `log`; returns its pid.
-pid_t spawnSim(const std::vector<std::string>& args, const std::string& log) {
+// Starts `rooftop sim` with these arguments and extra environment entries ("NAME=value"),
+// output to `log`; returns its pid.
+pid_t spawnSim(const std::vector<std::string>& args, const std::string& log, std::vector<std::string> env = {}) {
   std::vector<std::string> all = {bin(), "sim"};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -60,8 +66,12 @@ pid_t spawnSim(const std::vector<std::string>& args, const std::string& log) {
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&fa, 1, 2);
+  std::vector<char*> envp;
+  for (char** e = environ; *e; ++e) envp.push_back(*e);
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
   pid_t pid = -1;
-  const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+  const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&fa);
   return rc == 0 ? pid : -1;
 }
@@ -132,32 +142,22 @@ json fullScript(double end) {
   return {{"actions", a}};
 }
 
-// The file's identity: every atomic replace gives it a new inode.
-struct FileStamp {
-  ino_t ino = 0;
-  timespec mtime{};
-  bool operator==(const FileStamp& o) const {
-    return ino == o.ino && mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
-  }
-};
-
-FileStamp stampOf(const std::string& path) {
-  struct stat st {};
-  FileStamp s;
-  if (::stat(path.c_str(), &st) == 0) {
-    s.ino = st.st_ino;
-    s.mtime = st.st_mtim;
-  }
-  return s;
+// The save write moments a traced run reported, in order ("begin" ... "done" per write).
+std::vector<std::string> traceOf(const std::string& path) {
+  std::vector<std::string> out;
+  std::istringstream in(readText(path));
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
 }
 
-// Waits until `path` is replaced or the process ends; true when it was replaced.
-bool waitForWrite(const std::string& path, pid_t pid) {
-  const FileStamp before = stampOf(path);
+long beginsIn(const std::vector<std::string>& trace) { return std::count(trace.begin(), trace.end(), "begin"); }
+
+// Waits until the traced run has begun its `n`th write or has ended; true when it began it.
+bool waitForWriteBegin(const std::string& trace, long n, pid_t pid) {
   for (;;) {
-    if (!(stampOf(path) == before)) return true;
+    if (beginsIn(traceOf(trace)) >= n) return true;
     if (::waitpid(pid, nullptr, WNOHANG) == pid) return false;  // reaped: the caller must not wait again
-    std::this_thread::sleep_for(std::chrono::microseconds(300));
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
 }
 
@@ -174,6 +174,12 @@ int killRounds() {
 }
 }  // namespace
 
+// In the traced runs a write holds this long at each of its first four moments.
+constexpr int kHoldMs = 4;
+// The stages the rounds race on: from the first, one more per win, back to the first at the last.
+constexpr int kFirstStage = 20, kHighestStage = 40;
+const std::vector<std::string> kWriteMoments = {"begin", "written", "synced", "replaced", "done"};
+
 TEST(SimKill, SavedProgressSurvivesSigkillAroundStageEndsAndLootTaps) {
   ASSERT_TRUE(fs::exists(bin())) << bin() << " is missing";
   const fs::path dir = fs::temp_directory_path() / ("rooftop-killtest-" + std::to_string(getpid()));
@@ -182,77 +188,123 @@ TEST(SimKill, SavedProgressSurvivesSigkillAroundStageEndsAndLootTaps) {
   const std::string prefs = (dir / "save" / "prefs.json").string();
   const std::string copy = (dir / "uncut.json").string();
   const std::string log = (dir / "sim.log").string();
+  const std::string trace = (dir / "trace.txt").string();
+  const std::vector<std::string> traced = {"ROOFTOP_TEST_SAVE_TRACE=" + trace,
+                                           "ROOFTOP_TEST_SAVE_HOLD_MS=" + std::to_string(kHoldMs)};
   // Mid-game with two keys: the first win opens the chest; later rounds win and lose.
-  writeText(prefs, "{\"version\": 1, \"ints\": {\"LevelNo\": 20, \"Keys\": 2, \"Coins\": 50}, \"floats\": {\"BestR\": 1.0}}\n");
+  writeText(prefs, "{\"version\": 1, \"ints\": {\"LevelNo\": " + std::to_string(kFirstStage) + ", \"Keys\": 2, \"Coins\": 50}, \"floats\": {\"BestR\": 1.0}}\n");
 
   std::mt19937 rng(99);
+  auto uniform = [&rng](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
   const int rounds = killRounds();
-  int landedAfterAWrite = 0, landedBeforeAnyWrite = 0, finishedBeforeKill = 0, roundsWithoutWrites = 0;
+  int lostRounds = 0, aimed = 0, betweenWrites = 0, finishedBeforeKill = 0;
+  std::map<std::string, int> insideAt;  // kills inside a write, by the last moment it reached
   for (int round = 0; round < rounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    const std::string seed = std::to_string(1 + round % 7);
-    const Saved before = readSaved(prefs);
+    Saved before = readSaved(prefs);
     ASSERT_TRUE(before.ok) << before.problem;
+    if (before.i("LevelNo", 1) >= kHighestStage) {
+      // Back to a stage where races are won and lost (higher up nearly every race is lost and
+      // writes nothing; at 101 there is no race at all). The other keys go on as they are.
+      before.values["LevelNo"] = engine::prefsfile::Entry{false, kFirstStage, 0};
+      writeText(prefs, engine::prefsfile::serialize(before.values));
+    }
     const std::string beforeText = readText(prefs);
 
-    // 1. Where does the stage end? (A copy, uncut.)
-    writeText(copy, beforeText);
+    // 1. Where does the stage end? (A copy, uncut.) A lost race writes nothing, so most rounds
+    //    look for a seed that wins (a few tries); one in five races whatever its seed gives.
     writeText((dir / "race.json").string(),
               json{{"actions", {{{"at", 0.5}, {"press", "Canvas/GamePanel/PlayButton"}},
                                 {{"at", 0}, {"afterEvent", "stageEnded"}, {"dump", "end"}},
                                 {{"at", 0}, {"afterEvent", "stageEnded"}, {"stop", true}}}}}
                   .dump());
     const std::string dump = (dir / "dump.json").string();
-    ASSERT_EQ(waitExit(spawnSim({"--seed", seed, "--prefs", copy, "--seconds", "600", "--quiet", "--script",
-                                 (dir / "race.json").string(), "--dump", dump},
-                                log)),
-              0)
-        << readText(log);
-    const json d = json::parse(readText(dump));
-    ASSERT_FALSE(d["dumps"].empty()) << "the race did not end in 600 s";
-    const double end = d["dumps"][0]["unscaledTime"].get<double>();
+    const int tries = round % 5 == 4 ? 1 : 4;
+    std::string seed;
+    double end = 0;
+    for (int attempt = 0; attempt < tries; ++attempt) {
+      seed = std::to_string(1 + (round + attempt * 5) % 11);
+      writeText(copy, beforeText);
+      ASSERT_EQ(waitExit(spawnSim({"--seed", seed, "--prefs", copy, "--seconds", "600", "--quiet", "--script",
+                                   (dir / "race.json").string(), "--dump", dump},
+                                  log)),
+                0)
+          << readText(log);
+      const json d = json::parse(readText(dump));
+      ASSERT_FALSE(d["dumps"].empty()) << "the race did not end in 600 s";
+      end = d["dumps"][0]["unscaledTime"].get<double>();
+      bool won = false;
+      for (const json& e : d["dumps"][0]["events"])
+        if (e["name"] == "stageEnded") won = e["fields"]["won"] == 1;
+      if (won) break;
+    }
 
-    // 2. The whole round uncut, on a fresh copy: the values after, and how long it takes.
+    // 2. The whole round uncut and traced, on a fresh copy: the values after, how long it takes
+    //    and how many writes it makes, each of them reporting its moments in order.
     const std::string script = (dir / "round.json").string();
     writeText(script, fullScript(end).dump());
     writeText(copy, beforeText);
     const std::vector<std::string> args = {"--seed", seed, "--seconds", "600", "--quiet", "--script", script};
-    auto t0 = Clock::now();
     std::vector<std::string> uncutArgs = args;
     uncutArgs.insert(uncutArgs.end(), {"--prefs", copy});
-    ASSERT_EQ(waitExit(spawnSim(uncutArgs, log)), 0) << readText(log);
+    fs::remove(trace);
+    auto t0 = Clock::now();
+    ASSERT_EQ(waitExit(spawnSim(uncutArgs, log, traced)), 0) << readText(log);
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     const Saved after = readSaved(copy);
     ASSERT_TRUE(after.ok) << after.problem;
+    const std::vector<std::string> uncutTrace = traceOf(trace);
+    const long writes = beginsIn(uncutTrace);
+    for (size_t i = 0; i < uncutTrace.size(); ++i)
+      ASSERT_EQ(uncutTrace[i], kWriteMoments[i % kWriteMoments.size()]) << "write moment " << i << " out of order";
+    ASSERT_EQ(uncutTrace.size() % kWriteMoments.size(), 0u) << "an uncut write did not finish";
+    if (writes == 0) {
+      ++lostRounds;  // a lost race saves nothing: no write to aim at
+      ASSERT_EQ(readText(copy), beforeText);
+    }
 
-    // 3. The same on the real file, killed a random short while after its first write (inside
-    //    the stage end and loot writes), now and then at any moment of the run.
+    // 3. The same on the real file, killed inside a randomly chosen write (a random moment of
+    //    its held steps), or one time in ten at any moment of the run.
     std::vector<std::string> killArgs = args;
     killArgs.insert(killArgs.end(), {"--prefs", prefs});
-    const bool anywhere = std::uniform_real_distribution<double>(0, 1)(rng) < 0.1;
-    pid_t pid = spawnSim(killArgs, log);
+    const bool anywhere = writes == 0 || uniform(0, 1) < 0.1;
+    fs::remove(trace);
+    pid_t pid = spawnSim(killArgs, log, traced);
     ASSERT_GT(pid, 0);
     bool reaped = false;
     if (anywhere) {
-      std::this_thread::sleep_for(std::chrono::duration<double>(std::uniform_real_distribution<double>(0, 1.05)(rng) * wall));
-    } else if (waitForWrite(prefs, pid)) {
-      std::this_thread::sleep_for(std::chrono::duration<double>(std::uniform_real_distribution<double>(0, 0.4)(rng) * wall));
+      std::this_thread::sleep_for(std::chrono::duration<double>(uniform(0, 1.05) * wall));
     } else {
-      reaped = true;
+      ++aimed;
+      const long target = std::uniform_int_distribution<long>(1, writes)(rng);
+      if (waitForWriteBegin(trace, target, pid))
+        std::this_thread::sleep_for(std::chrono::duration<double>(uniform(0, 0.95) * 4 * kHoldMs / 1000.0));
+      else
+        reaped = true;
     }
-    if (reaped) {
-      ++finishedBeforeKill;
-    } else {
+    bool finished = reaped;
+    if (!reaped) {
       kill(pid, SIGKILL);
-      if (waitExit(pid) >= 0) ++finishedBeforeKill;
+      finished = waitExit(pid) >= 0;
     }
+    const std::vector<std::string> killedTrace = traceOf(trace);
+    const std::string reached = finished || killedTrace.empty() ? "done" : killedTrace.back();
+    const bool inside = reached != "done";
+    if (finished)
+      ++finishedBeforeKill;
+    else if (inside)
+      ++insideAt[reached];
+    else
+      ++betweenWrites;
 
-    // 4. What is on disk now: at most the one temp file of a write that the kill cut.
+    // 4. What is on disk now: no temp file unless the kill cut a write before its rename.
     const Saved now = readSaved(prefs);
-    ASSERT_TRUE(now.ok) << now.problem;
+    ASSERT_TRUE(now.ok) << now.problem << " (killed at \"" << reached << "\")";
     for (auto& e : fs::directory_iterator(dir / "save"))
       ASSERT_EQ(e.path().filename().string().find(".bad-"), std::string::npos) << "a damaged-file copy appeared";
-    ASSERT_LE(tempFiles(dir / "save").size(), 1u) << "temp files pile up beside the prefs file";
+    const bool tempMayBeThere = reached == "begin" || reached == "written" || reached == "synced";
+    ASSERT_LE(tempFiles(dir / "save").size(), tempMayBeThere ? 1u : 0u)
+        << "temp files beside the prefs file after a kill at \"" << reached << "\"";
 
     for (const std::string& k : kIntKeys) {
       const int b = before.i(k), a = after.i(k), n = now.i(k);
@@ -272,10 +324,6 @@ TEST(SimKill, SavedProgressSurvivesSigkillAroundStageEndsAndLootTaps) {
     // A claim writes "BestR" with its unlock count in one frame: the file holds both or neither.
     const int claims = (now.i("UnlockedCH") - before.i("UnlockedCH")) + (now.i("UnlockedTr") - before.i("UnlockedTr"));
     EXPECT_EQ(now.f("BestR") - before.f("BestR"), float(claims)) << "a reward claim was half written";
-    if (readText(copy) == beforeText)
-      ++roundsWithoutWrites;  // a lost race saves nothing: no write to aim at
-    else
-      (readText(prefs) == beforeText ? landedBeforeAnyWrite : landedAfterAWrite)++;
 
     // 5. A game started on the file clears what a killed one left: no temp file at all, and
     //    beside the save only its lock file.
@@ -287,9 +335,20 @@ TEST(SimKill, SavedProgressSurvivesSigkillAroundStageEndsAndLootTaps) {
     }
     if (HasFailure()) break;
   }
-  std::printf("SimKill: %d rounds (%d of them lost, writing nothing), %d kills after a write of the round, %d before any, "
-              "%d runs finished first; stage %d\n",
-              rounds, roundsWithoutWrites, landedAfterAWrite, landedBeforeAnyWrite, finishedBeforeKill,
+  int inside = 0;
+  std::string where;
+  for (const std::string& m : kWriteMoments)
+    if (insideAt.count(m)) {
+      inside += insideAt[m];
+      where += (where.empty() ? "" : ", ") + std::to_string(insideAt[m]) + " after \"" + m + "\"";
+    }
+  std::printf("SimKill: %d rounds (%d lost, writing nothing); %d kills inside a write (%s), %d between writes, "
+              "%d runs finished first; %d kills were aimed at a write; stage %d\n",
+              rounds, lostRounds, inside, where.c_str(), betweenWrites, finishedBeforeKill, aimed,
               readSaved(prefs).i("LevelNo", 1));
+  // The aim itself is under test: kills that never land inside a write would prove nothing.
+  if (aimed > 0) {
+    EXPECT_GT(inside, 0) << "no aimed kill landed inside a write";
+  }
   fs::remove_all(dir);
 }

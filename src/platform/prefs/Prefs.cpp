@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/core/Events.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefsFile.h"
 #include "platform/prefs/SaveLock.h"
@@ -73,9 +74,16 @@ void Prefs::reset() {
   lock_.reset();
   retryWait_ = 0;
   retryBackoff_ = 0;
+  failureReported_ = false;
 }
 
 void Prefs::openInMemory() { reset(); }
+
+void Prefs::reportFailure() {
+  if (failureReported_) return;
+  failureReported_ = true;
+  if (failures_) failures_->publish(GameEvent(kSaveFailed).with("file", path_).with("reason", problem_));
+}
 
 void Prefs::turnOff(SaveState why, const std::string& problem) {
   writable_ = false;
@@ -200,12 +208,19 @@ void Prefs::flush() {
   if (!dirty_) return;
   if (inMemory_) {
     dirty_ = false;
+    if (state_ == SaveState::Off) reportFailure();  // no home folder: this change has nowhere to go
     return;
   }
-  if (!writable_) return;
+  if (!writable_) {
+    reportFailure();  // saving is off or another game holds the save: this change stays unsaved
+    return;
+  }
   std::string err;
   bool ok = lock_ || takeLockLate(err);
-  if (!writable_) return;  // another game holds the save
+  if (!writable_) {  // another game holds the save
+    reportFailure();
+    return;
+  }
   std::string text;
   if (ok) {
     prefsfile::Entries entries;
@@ -220,12 +235,14 @@ void Prefs::flush() {
     problem_ = "cannot save " + path_ + " (" + err + ")";
     retryBackoff_ = retryBackoff_ ? std::min(retryBackoff_ * 2, kMaxRetryFrames) : 1;
     retryWait_ = retryBackoff_;
+    reportFailure();
     return;
   }
   if (state_ == SaveState::Retrying) Log::write("prefs: saved " + path_ + " again");
   state_ = SaveState::Saved;
   problem_.clear();
   retryWait_ = retryBackoff_ = 0;
+  failureReported_ = false;
   baseline_ = std::move(text);
   baselineMissing_ = false;
   dirty_ = false;

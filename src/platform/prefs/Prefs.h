@@ -10,6 +10,12 @@
 
 namespace engine {
 class SaveLock;
+class EventChannel;
+
+/// Published when a change could not be saved: once as saving stops working (a failed write,
+/// or the first change of a session that cannot save), again only after a save worked in between.
+/// Fields: "file" (the save's path, "" when there is none) and "reason" (as saveProblem()).
+inline constexpr const char* kSaveFailed = "saveFailed";
 
 /// Whether the store's changes reach the disk.
 enum class SaveState {
@@ -59,6 +65,9 @@ class Prefs {
   /// What stops saving, for logs and dumps ("" while saving works).
   const std::string& saveProblem() const { return problem_; }
 
+  /// Where kSaveFailed is published (nullptr: nowhere). Clear it before the channel goes away.
+  void publishFailuresTo(EventChannel* channel) { failures_ = channel; }
+
   bool dirty() const { return dirty_; }
   /// Called after each durable write of the file: the browser build copies the save folder to
   /// the browser's lasting storage there (the write, then the sync).
@@ -85,6 +94,9 @@ class Prefs {
   int retryWait_ = 0;     // frames until the next attempt while saves fail
   int retryBackoff_ = 0;  // the current wait between attempts
   std::function<void()> afterWrite_;
+  EventChannel* failures_ = nullptr;
+  bool failureReported_ = false;  // kSaveFailed went out for the current streak of unsaved changes
+  void reportFailure();
   void reset();
   void turnOff(SaveState why, const std::string& problem);
   bool takeLockLate(std::string& err);

@@ -17,6 +17,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "platform/core/FileRead.h"
+
 namespace engine::prefsfile {
 namespace {
 using json = nlohmann::json;
@@ -26,6 +28,12 @@ const std::string kOverflowMark = "\x01overflow";
 // Every double below this rounds to a finite float. FLT_MAX itself is written as 3.4028235e38,
 // a little above FLT_MAX as a double: it must read back.
 constexpr double kFloatRoundsToInf = 0x1.ffffffp+127;
+
+void (*g_writeObserver)(WriteStep) = nullptr;
+
+void observe(WriteStep s) {
+  if (g_writeObserver) g_writeObserver(s);
+}
 
 std::string jsonQuoted(const std::string& key) {
   return json(key).dump(-1, ' ', true, json::error_handler_t::replace);
@@ -394,29 +402,37 @@ std::string serialize(const Entries& values) {
 bool readFile(const std::string& path, std::string& text, bool& missing, std::string& err) {
   missing = false;
   text.clear();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
     missing = errno == ENOENT || errno == ENOTDIR;  // nothing there to keep
     err = errnoText("cannot open", path);
     return false;
   }
-  char buf[8192];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      err = errnoText("cannot read", path);
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    text.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return true;
+  // Regular files only, up to the data file limit: a FIFO would block the game before its first
+  // frame and /dev/zero would never end.
+  std::string why;
+  const FileReadStatus read = readDataFile(path, text, why);
+  if (read == FileReadStatus::Ok) return true;
+  missing = read == FileReadStatus::Missing;  // gone between the two looks
+  err = "cannot read " + path + ": " + why;
+  return false;
 }
 
+const char* writeStepName(WriteStep s) {
+  switch (s) {
+    case WriteStep::Begin: return "begin";
+    case WriteStep::TempWritten: return "written";
+    case WriteStep::TempSynced: return "synced";
+    case WriteStep::Replaced: return "replaced";
+    case WriteStep::Done: return "done";
+  }
+  return "?";
+}
+
+void setWriteObserver(void (*observer)(WriteStep)) { g_writeObserver = observer; }
+
 bool writeAtomically(const std::string& path, const std::string& text, std::string& err) {
+  observe(WriteStep::Begin);
   std::string dir = dirOf(path);
   if (!ensureDir(dir, err)) return false;
   // The file that is there keeps its permissions; one that may not be written is left alone
@@ -443,11 +459,13 @@ bool writeAtomically(const std::string& path, const std::string& text, std::stri
     ok = false;
     err = errnoText("cannot write", tmp);
   }
+  if (ok) observe(WriteStep::TempWritten);
   if (ok && ::fsync(fd) != 0) {
     ok = false;
     err = errnoText("cannot sync", tmp);
   }
   ::close(fd);
+  if (ok) observe(WriteStep::TempSynced);
   if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
     ok = false;
     err = errnoText("cannot replace", path);
@@ -456,7 +474,10 @@ bool writeAtomically(const std::string& path, const std::string& text, std::stri
     ::unlink(tmp.c_str());
     return false;
   }
-  return fsyncDir(dir, err);
+  observe(WriteStep::Replaced);
+  if (!fsyncDir(dir, err)) return false;
+  observe(WriteStep::Done);
+  return true;
 }
 
 std::string keepBadCopy(const std::string& path, const std::string& text, std::string& err) {

@@ -49,6 +49,17 @@ bool readFile(const std::string& path, std::string& text, bool& missing, std::st
 /// permissions (a new file is 0600); a file without write permission is refused, not replaced.
 bool writeAtomically(const std::string& path, const std::string& text, std::string& err);
 
+/// The moments of one writeAtomically, in order: Begin (nothing made yet), TempWritten (the temp
+/// file holds the text), TempSynced (it is on disk), Replaced (renamed over the file), Done (the
+/// directory is synced). A failed write stops early and reports no Done.
+enum class WriteStep { Begin, TempWritten, TempSynced, Replaced, Done };
+/// "begin", "written", "synced", "replaced", "done".
+const char* writeStepName(WriteStep s);
+/// Called at each moment of every writeAtomically in this process (nullptr: none).
+/// A test tool's way to see when a write is in progress and to widen that window (it may sleep);
+/// the store itself never sets it.
+void setWriteObserver(void (*observer)(WriteStep));
+
 /// Writes `text` to a new file beside `path` named "<path>.bad-<UTC time>" (with "-2", "-3"...
 /// when taken), durably. Returns the name written, or "" with `err` set.
 std::string keepBadCopy(const std::string& path, const std::string& text, std::string& err);

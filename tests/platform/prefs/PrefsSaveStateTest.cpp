@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "platform/core/Events.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/prefs/SaveLock.h"
@@ -216,6 +217,51 @@ TEST(PrefsSaveState, FailingSaveIsRetriedWithBackoffUntilItWorks) {
   Prefs q;
   q.open(path);
   EXPECT_EQ(q.getInt("Coins", 0), 3);
+}
+
+// "saveFailed" goes out once per streak of unsaved changes, with the file and the reason the
+// state gives; a save that works ends the streak. A store that cannot save at all (no home
+// folder) says so at its first change; one in memory by choice never does.
+TEST(PrefsSaveState, EachStreakOfFailedSavesPublishesOneSaveFailed) {
+  engine::EventChannel channel;
+  std::vector<engine::GameEvent> got;
+  channel.subscribe([&](const engine::GameEvent& e) { got.push_back(e); }, engine::kSaveFailed);
+  TempDir tmp;
+  prefs_test::writeText(tmp.file("blocker"), "x");
+  const std::string path = tmp.file("blocker/rooftop/prefs.json");
+  Prefs p;
+  p.publishFailuresTo(&channel);
+  p.open(path);
+  p.setInt("Coins", 3);
+  for (int f = 0; f < 300; ++f) p.endOfFrame();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].stringField("file"), path);
+  EXPECT_EQ(got[0].stringField("reason"), p.saveProblem());
+  EXPECT_NE(got[0].stringField("reason").find("blocker"), std::string::npos);
+
+  fs::remove(tmp.file("blocker"));
+  for (int f = 0; f < 100; ++f) p.endOfFrame();
+  ASSERT_EQ(p.saveState(), SaveState::Saved);
+  EXPECT_EQ(got.size(), 1u);
+  ::chmod(path.c_str(), 0444);  // a new streak: the save turned read-only
+  p.setInt("Coins", 4);
+  for (int f = 0; f < 10; ++f) p.endOfFrame();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_NE(got[1].stringField("reason").find("is read-only"), std::string::npos);
+
+  p.open("");  // no home folder: nothing to say until there is something to save
+  EXPECT_EQ(got.size(), 2u);
+  p.setInt("Coins", 5);
+  for (int f = 0; f < 10; ++f) p.endOfFrame();
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[2].stringField("file"), "");
+  EXPECT_NE(got[2].stringField("reason").find("no home folder"), std::string::npos);
+
+  p.openInMemory();
+  p.setInt("Coins", 6);
+  p.flush();
+  EXPECT_EQ(got.size(), 3u);
+  p.publishFailuresTo(nullptr);
 }
 
 TEST(PrefsSaveState, ExistingFileKeepsItsPermissions) {

@@ -4,7 +4,15 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/prefs/TempDir.h"
@@ -176,17 +184,49 @@ TEST_F(PrefsTest, SaveFailureIsLoggedOnceAndRetried) {
   EXPECT_EQ(q.getInt("Coins", 0), 1);
 }
 
-TEST_F(PrefsTest, UnreadableFileIsNeverReplaced) {
-  // A directory where the file should be cannot be read; it must not be written over either.
-  std::string path = tmp.file("prefs.json");
-  std::filesystem::create_directory(path);
-  Prefs p;
-  p.open(path);
-  p.setInt("Coins", 3);
-  p.flush();
-  EXPECT_EQ(p.getInt("Coins", 0), 3);  // still works in memory
-  EXPECT_TRUE(std::filesystem::is_directory(path));
-  ASSERT_EQ(Log::tail().size(), 1u);
-  EXPECT_NE(Log::tail()[0].find("changes this session stay in memory only"), std::string::npos) << Log::tail()[0];
+// What stands where the save should be and is no file to read: a folder, a FIFO (opening it
+// would wait for a writer forever), a link to /dev/zero (it never ends), a file past the data
+// file limit. Each is refused at once with its reason, never written over, and the session plays
+// on in memory. Each case runs in a child process with an alarm, so a blocked read fails the
+// case instead of hanging the suite.
+TEST_F(PrefsTest, SaveThatIsNoFileToReadIsRefusedAtOnceAndNeverReplaced) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"a folder", [](const std::string& p) { fs::create_directory(p); }, "a folder, not a file"},
+      {"a FIFO", [](const std::string& p) { ::mkfifo(p.c_str(), 0644); }, "not a regular file"},
+      {"a link to /dev/zero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }, "not a regular file"},
+      {"a file of 65 MiB", [](const std::string& p) { std::ofstream(p) << "{"; fs::resize_file(p, 65 << 20); },
+       "larger than 64 MiB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string path = dir.file("prefs.json");
+    c.make(path);
+    const auto kind = fs::symlink_status(path).type();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::alarm(5);
+      Log::clear();
+      Prefs p;
+      p.open(path);
+      p.setInt("Coins", 3);
+      p.flush();
+      const bool told = Log::tail().size() == 1 && Log::tail()[0].find(c.reason) != std::string::npos &&
+                        Log::tail()[0].find("changes this session stay in memory only") != std::string::npos;
+      ::_exit(p.saveState() != engine::SaveState::Off ? 10 : p.getInt("Coins", 0) != 3 ? 11 : !told ? 12 : 0);
+    }
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    EXPECT_TRUE(WIFEXITED(st)) << "the store blocked or crashed (signal " << (WIFSIGNALED(st) ? WTERMSIG(st) : 0) << ")";
+    EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 0) << "10: not off, 11: lost the value in memory, 12: no clear line";
+    EXPECT_EQ(fs::symlink_status(path).type(), kind) << "the thing at the save's path was replaced";
+    EXPECT_TRUE(dir.namesStartingWith("prefs.json.tmp").empty());
+  }
 }
 }  // namespace
