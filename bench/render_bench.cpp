@@ -1,15 +1,21 @@
-// Window front end costs on one core: a race frame (simulation + scene walk + GL/ImGui
-// submission, rendered offscreen with SDL_VIDEODRIVER=offscreen), the scene walk alone, and the
-// font atlas build. The race scene is content/scenes/race.json at stage 10 with its runners started, or the
-// renderer's development scene (ten runners) while the content is missing.
+// Window front end costs: a race frame's submission (simulation + scene walk + GL/ImGui calls,
+// rendered offscreen with SDL_VIDEODRIVER=offscreen), the whole frame until its pixels are done
+// (BM_WholeFrame, below), the scene walk alone, and the font atlas build. The race scene is
+// content/scenes/race.json with its runners started, or the renderer's development scene (ten
+// runners) while the content is missing.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <vector>
 
 #include "GameTypes.h"
 #include "presentation/Presentation.h"
 #include "platform/core/Log.h"
+#include "platform/core/Random.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/World.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -28,10 +34,10 @@ std::string sceneFile() {
   return std::string(ROOFTOP_CONTENT_DIR) + "/../tests/render/scenes/dev_race.json";
 }
 
-std::unique_ptr<World> makeWorld() {
+std::unique_ptr<World> makeWorld(int stage = 10) {  // stage 10: every AI runner group on the course
   Log::setEcho(false);
   prefs().openInMemory();
-  prefs().setInt("LevelNo", 10);  // a stage with every AI runner group on the course
+  prefs().setInt("LevelNo", stage);
   auto w = std::make_unique<World>();
   game::registerAllTypes();
   game::registerPresentation();
@@ -82,6 +88,70 @@ void BM_RaceFrame(benchmark::State& state) {
   state.counters["draw_calls"] = double(win.lastDrawCalls());
 }
 BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+double cpuSeconds(clockid_t id) {
+  timespec t{};
+  clock_gettime(id, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// One whole race frame as the window runs it on this machine's software GL: the world frame,
+// the scene walk, every GL and ImGui call, the swap, and the wait until the rasteriser has
+// finished the frame's pixels (glFinish). Software GL does its vertex work and triangle setup on
+// this thread and shades pixels on its own worker threads, so three figures per frame:
+//   wall_ms     the frame's wall-clock time from the world frame to finished pixels
+//   cpu_ms      CPU time of the whole process over the frame (the rasteriser's threads included)
+//   thread_ms   CPU time of this thread alone
+// Stage 20, 1280x720, seeded (the same runner models and race on every run, so two builds see
+// the same 600 frames, from one second after the start press). SDL_VIDEODRIVER picks the
+// display: offscreen by default; under xvfb-run pass SDL_VIDEODRIVER=x11.
+void BM_WholeFrame(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  Random::seed(20);
+  auto w = makeWorld(20);
+  GameWindow win;
+  WindowOptions o;
+  o.width = 1280;
+  o.height = 720;
+  o.vsync = false;
+  o.hidden = std::string(std::getenv("SDL_VIDEODRIVER")) == "offscreen";
+  if (!win.open(o)) {
+    state.SkipWithError(("no GL: " + win.error()).c_str());
+    return;
+  }
+  for (int i = 0; i < 5; ++i) win.render(*w, 1.f / 60), win.present(), win.finishGpu();
+  std::vector<double> wall, cpu, thread;
+  double triangles = 0, calls = 0;
+  using Clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    const double c0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID), m0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    w->frame(1.f / 60);
+    win.render(*w, 1.f / 60);
+    win.present();
+    win.finishGpu();
+    const double dt = std::chrono::duration<double>(Clock::now() - t0).count();
+    state.SetIterationTime(dt);
+    wall.push_back(dt * 1e3);
+    cpu.push_back((cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - c0) * 1e3);
+    thread.push_back((cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - m0) * 1e3);
+    triangles += double(win.lastTriangles());
+    calls += double(win.lastDrawCalls());
+  }
+  auto report = [&](const char* name, std::vector<double>& v) {
+    std::sort(v.begin(), v.end());
+    const std::string n(name);
+    state.counters[n + "_min"] = v.front();
+    state.counters[n + "_med"] = v[v.size() / 2];
+    state.counters[n + "_max"] = v.back();
+  };
+  report("wall_ms", wall);
+  report("cpu_ms", cpu);
+  report("thread_ms", thread);
+  state.counters["triangles"] = triangles / double(state.iterations());
+  state.counters["draw_calls"] = calls / double(state.iterations());
+}
+BENCHMARK(BM_WholeFrame)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
 
 void BM_SceneWalk(benchmark::State& state) {
   auto w = makeWorld();

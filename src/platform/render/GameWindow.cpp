@@ -274,10 +274,12 @@ void GameWindow::render(World& w, float realDt) {
   scene_->beginFrame(*list_, W, H);
   std::vector<const CameraView*> overlays;
   drawCalls_ = 0;
+  triangles_ = 0;
   for (const CameraView& c : list_->cameras) {
     if (c.full()) {
       scene_->drawCamera(*list_, c, 0, 0, W, H, float(time_));
       drawCalls_ += scene_->drawCalls();
+      triangles_ += scene_->triangles();
     } else
       overlays.push_back(&c);
   }

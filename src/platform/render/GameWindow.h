@@ -74,6 +74,8 @@ class GameWindow {
   size_t lastDrawnInstances() const;
   /// GL draw calls of the last frame's cameras.
   int lastDrawCalls() const { return drawCalls_; }
+  /// Triangles the last frame's full-window cameras submitted.
+  long lastTriangles() const { return triangles_; }
 
  private:
   void drawOverlays(float w, float h);
@@ -103,6 +105,7 @@ class GameWindow {
   OverlayButton adClose_{};  // the interstitial placeholder's close control (empty: none shows)
   bool modal_ = false;
   int drawCalls_ = 0;
+  long triangles_ = 0;
   bool imgui_ = false;
   double time_ = 0;
   size_t scannedObjects_ = 0;

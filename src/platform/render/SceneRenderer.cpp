@@ -176,6 +176,7 @@ void SceneRenderer::drawInstances(const GpuMesh& g, Range r) {
     glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + size_t(i) * 16));
   glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(r.count));
   ++drawCalls_;
+  triangles_ += long(g.indexCount / 3) * long(r.count);
 }
 
 const SceneRenderer::GpuMesh& SceneRenderer::colliderMesh(const MeshDraw& d) {
@@ -224,6 +225,7 @@ void SceneRenderer::setLitUniforms(GlProgram& p, const DrawList& l, const Camera
 
 void SceneRenderer::drawCamera(const DrawList& l, const CameraView& v, int x, int y, int w, int h, float time) {
   drawCalls_ = 0;
+  triangles_ = 0;
   glViewport(x, y, w, h);
   glEnable(GL_SCISSOR_TEST);
   glScissor(x, y, w, h);
@@ -245,6 +247,7 @@ void SceneRenderer::drawCamera(const DrawList& l, const CameraView& v, int x, in
     glBindVertexArray(skyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++drawCalls_;
+    ++triangles_;
   } else {
     glClearColor(v.clearColor.x, v.clearColor.y, v.clearColor.z, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -286,6 +289,7 @@ void SceneRenderer::drawCamera(const DrawList& l, const CameraView& v, int x, in
     glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(32));
     glDrawArraysInstanced(GL_TRIANGLES, 0, 6, GLsizei(l.particles.size()));
     ++drawCalls_;
+    triangles_ += 2 * long(l.particles.size());
   }
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);

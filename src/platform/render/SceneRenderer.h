@@ -30,6 +30,8 @@ class SceneRenderer {
   static void cameraRect(const CameraView& v, int targetW, int targetH, int& x, int& y, int& w, int& h);
   /// Number of GL draw calls of the last drawCamera (for benchmarks).
   int drawCalls() const { return drawCalls_; }
+  /// Triangles submitted by the last drawCamera (for benchmarks).
+  long triangles() const { return triangles_; }
 
  private:
   struct GpuMesh {
@@ -59,6 +61,7 @@ class SceneRenderer {
   std::vector<Instance> frame_;
   std::vector<float> particleScratch_;
   int drawCalls_ = 0;
+  long triangles_ = 0;
   std::string error_;
 };
 }  // namespace engine
