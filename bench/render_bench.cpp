@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <sys/resource.h>
 #include <filesystem>
 #include <vector>
 
@@ -89,6 +90,12 @@ void BM_RaceFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMillisecond)->MinTime(3);
 
+long minorFaults() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return u.ru_minflt;
+}
+
 double cpuSeconds(clockid_t id) {
   timespec t{};
   clock_gettime(id, &t);
@@ -105,6 +112,7 @@ double cpuSeconds(clockid_t id) {
 // Stage 20, 1280x720, seeded (the same runner models and race on every run, so two builds see
 // the same 600 frames, from one second after the start press). SDL_VIDEODRIVER picks the
 // display: offscreen by default; under xvfb-run pass SDL_VIDEODRIVER=x11.
+// Arg: 1 with level of detail (the game's setting), 0 every round primitive at full detail.
 void BM_WholeFrame(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   Random::seed(20);
@@ -119,17 +127,28 @@ void BM_WholeFrame(benchmark::State& state) {
     state.SkipWithError(("no GL: " + win.error()).c_str());
     return;
   }
+  win.setLevelOfDetail(state.range(0) != 0);
   for (int i = 0; i < 5; ++i) win.render(*w, 1.f / 60), win.present(), win.finishGpu();
   std::vector<double> wall, cpu, thread;
-  double triangles = 0, calls = 0;
+  long faults = 0;
+  double triangles = 0, calls = 0, simMs = 0, renderMs = 0, gatherMs = 0, camerasMs = 0, uiMs = 0;
   using Clock = std::chrono::steady_clock;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     const double c0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID), m0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const long f0 = minorFaults();
     w->frame(1.f / 60);
+    const double m1 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     win.render(*w, 1.f / 60);
+    const double m2 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     win.present();
     win.finishGpu();
+    faults += minorFaults() - f0;
+    simMs += (m1 - m0) * 1e3;
+    renderMs += (m2 - m1) * 1e3;
+    gatherMs += win.times().gatherMs;
+    camerasMs += win.times().sceneMs;
+    uiMs += win.times().uiMs;
     const double dt = std::chrono::duration<double>(Clock::now() - t0).count();
     state.SetIterationTime(dt);
     wall.push_back(dt * 1e3);
@@ -148,10 +167,19 @@ void BM_WholeFrame(benchmark::State& state) {
   report("wall_ms", wall);
   report("cpu_ms", cpu);
   report("thread_ms", thread);
-  state.counters["triangles"] = triangles / double(state.iterations());
+  const double n = double(state.iterations());
+  // Means of this thread's CPU time in the world frame and in the draw calls (render); the
+  // rest of thread_ms is the swap and the wait for the pixels. Render's parts in wall time.
+  state.counters["sim_ms"] = simMs / n;
+  state.counters["render_ms"] = renderMs / n;
+  state.counters["gather_ms"] = gatherMs / n;
+  state.counters["cameras_ms"] = camerasMs / n;
+  state.counters["ui_ms"] = uiMs / n;
+  state.counters["page_faults"] = double(faults) / n;  // this thread's, per frame
+  state.counters["triangles"] = triangles / n;
   state.counters["draw_calls"] = calls / double(state.iterations());
 }
-BENCHMARK(BM_WholeFrame)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeFrame)->Arg(1)->Arg(0)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
 
 void BM_SceneWalk(benchmark::State& state) {
   auto w = makeWorld();

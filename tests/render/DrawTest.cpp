@@ -1,6 +1,8 @@
 // Draws the development race scene offscreen and checks what lands on screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -67,5 +69,46 @@ TEST(Draw, RaceSceneShowsSkyRoofsRunnersAndUi) {
     }
   EXPECT_TRUE(red) << "the player's red shirt should be on screen";
   EXPECT_GT(win.lastInstanceCount(), 100u);
+}
+// Coarser round primitives for what shows small: far fewer triangles, every instance still
+// drawn, and the same picture but for outlines that move by a pixel here and there.
+TEST(Draw, LevelOfDetailKeepsThePicture) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  World world;
+  game::registerAllTypes();
+  game::registerPresentation();
+  world.addSystem(std::make_unique<PhysicsWorld>());
+  SceneLoader(world).loadSceneFile(std::string(ROOFTOP_TEST_DIR) + "/scenes/dev_race.json");
+  GameWindow win;
+  WindowOptions o;
+  o.hidden = true;
+  o.vsync = false;
+  if (!win.open(o)) GTEST_SKIP() << "no GL here: " << win.error();
+  for (int i = 0; i < 3; ++i) {
+    world.frame(1.f / 60);
+    win.render(world, 1.f / 60);
+  }
+  // The same world state drawn both ways (no time passes between the two).
+  auto draw = [&](bool lod) {
+    win.setLevelOfDetail(lod);
+    win.render(world, 0);
+    return win.readPixels();
+  };
+  const std::vector<unsigned char> full = draw(false);
+  const long fullTriangles = win.lastTriangles();
+  const size_t fullInstances = win.lastDrawnInstances();
+  const std::vector<unsigned char> coarse = draw(true);
+  EXPECT_LT(win.lastTriangles(), fullTriangles * 7 / 10) << "full detail: " << fullTriangles;
+  EXPECT_EQ(win.lastDrawnInstances(), fullInstances);
+  ASSERT_EQ(full.size(), coarse.size());
+  long differ = 0;
+  for (size_t i = 0; i < full.size(); i += 4) {
+    int d = 0;
+    for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(full[i + c]) - int(coarse[i + c])));
+    differ += d > 24;
+  }
+  const long pixels = long(full.size() / 4);
+  EXPECT_LT(differ, pixels / 200) << differ << " of " << pixels << " pixels differ";
+  std::printf("level of detail: %ld of %ld triangles, %ld of %ld pixels differ\n", win.lastTriangles(), fullTriangles, differ, pixels);
 }
 }  // namespace

@@ -52,6 +52,8 @@ struct CameraView {
   bool full() const { return viewport.z <= 0 || viewport.z >= 1; }
   /// The viewport for a window of the given orientation.
   const Vec3& viewportFor(bool portrait) const { return portrait && portraitViewport.z > 0 ? portraitViewport : viewport; }
+  /// Vertical field of view in degrees (5..170) for a target of the given aspect ratio.
+  float verticalFov(float aspect) const;
   /// Projection * view for a target of the given aspect ratio (GL clip space); a target taller
   /// than wide (aspect < 1) uses `portraitFov` when set.
   Mat4 viewProj(float aspect) const;

@@ -26,7 +26,7 @@ MeshData box() {
   return m;
 }
 
-MeshData sphere(int seg = 14, int rings = 9) {
+MeshData sphere(int seg, int rings) {
   MeshData m;
   for (int r = 0; r <= rings; ++r) {
     const float phi = kPi * r / rings;
@@ -36,15 +36,18 @@ MeshData sphere(int seg = 14, int rings = 9) {
       vert(m, n * 0.5f, n);
     }
   }
+  // Counter-clockwise seen from outside, as every closed primitive. The first and last rows are
+  // fans about the poles (a quad there would have a zero-area half).
   for (int r = 0; r < rings; ++r)
     for (int s = 0; s < seg; ++s) {
       const uint32_t a = r * (seg + 1) + s, b = a + seg + 1;
-      m.indices.insert(m.indices.end(), {a, b, a + 1, a + 1, b, b + 1});
+      if (r > 0) m.indices.insert(m.indices.end(), {a, a + 1, b});
+      if (r < rings - 1) m.indices.insert(m.indices.end(), {a + 1, b + 1, b});
     }
   return m;
 }
 
-MeshData cylinder(int seg = 14) {
+MeshData cylinder(int seg) {
   MeshData m;
   for (int s = 0; s <= seg; ++s) {
     const float th = 2 * kPi * s / seg;
@@ -97,11 +100,15 @@ MeshData disc(int seg = 24) {
 }
 }  // namespace
 
-MeshData buildPrimitive(MeshId id) {
+MeshData buildPrimitive(MeshId id, int level) {
+  // Segments around and rings from pole to pole per level.
+  static constexpr int kSphereSeg[kDetailLevels] = {14, 10, 6}, kSphereRings[kDetailLevels] = {9, 6, 4};
+  static constexpr int kCylinderSeg[kDetailLevels] = {14, 10, 6};
+  const int l = level < 0 ? 0 : level >= kDetailLevels ? kDetailLevels - 1 : level;
   switch (id) {
     case MeshId::Box: return box();
-    case MeshId::Sphere: return sphere();
-    case MeshId::Cylinder: return cylinder();
+    case MeshId::Sphere: return sphere(kSphereSeg[l], kSphereRings[l]);
+    case MeshId::Cylinder: return cylinder(kCylinderSeg[l]);
     case MeshId::Plane: return plane();
     case MeshId::Disc: return disc();
     default: return {};

@@ -13,7 +13,10 @@ struct MeshData {
   std::vector<float> vertices;  // x y z nx ny nz
   std::vector<uint32_t> indices;
 };
-MeshData buildPrimitive(MeshId id);
+/// Tessellation levels of the round primitives (sphere, cylinder): 0 full, then coarser, for things
+/// that cover few pixels. Other primitives have one level.
+constexpr int kDetailLevels = 3;
+MeshData buildPrimitive(MeshId id, int level = 0);
 /// Flat-shaded triangles of a collider mesh (one normal per face).
 MeshData buildTriangleMesh(const std::vector<Vec3>& verts, const std::vector<int>& indices);
 }  // namespace engine

@@ -272,12 +272,15 @@ size_t DrawList::instanceCount() const {
   return n;
 }
 
+float CameraView::verticalFov(float aspect) const {
+  return clampf(aspect < 1 && portraitFov > 0 ? portraitFov : fov, 5, 170);
+}
+
 Mat4 CameraView::viewProj(float aspect) const {
   const Mat4 world = glm::translate(Mat4(1), position) * glm::mat4_cast(rotation);
   // The scene looks along +Z; GL looks along -Z.
   const Mat4 view = glm::scale(Mat4(1), Vec3(1, 1, -1)) * glm::inverse(world);
-  const float vfov = aspect < 1 && portraitFov > 0 ? portraitFov : fov;
-  const Mat4 proj = glm::perspective(glm::radians(clampf(vfov, 5, 170)), aspect > 0 ? aspect : 1.f,
+  const Mat4 proj = glm::perspective(glm::radians(verticalFov(aspect)), aspect > 0 ? aspect : 1.f,
                                      std::max(nearPlane, 0.01f), std::max(farPlane, nearPlane + 1));
   return proj * view;
 }

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "platform/physics/Physics.h"
 #include "platform/render/Gl.h"
@@ -10,6 +13,10 @@
 #include "platform/ui/Widgets.h"
 
 namespace engine {
+
+namespace {
+bool roundMesh(int i) { return i == int(MeshId::Sphere) || i == int(MeshId::Cylinder); }
+}  // namespace
 
 SceneRenderer::SceneRenderer() = default;
 
@@ -20,7 +27,8 @@ SceneRenderer::~SceneRenderer() {
     if (g.ibo) glDeleteBuffers(1, &g.ibo);
   };
   if (!instanceVbo_) return;  // never initialised (or no context)
-  for (auto& g : prim_) free(g);
+  for (auto& levels : prim_)
+    for (auto& g : levels) free(g);
   for (auto& [k, g] : colliderMeshes_) free(g);
   glDeleteBuffers(1, &instanceVbo_);
   glDeleteBuffers(kRing, instRing_);
@@ -32,6 +40,13 @@ SceneRenderer::~SceneRenderer() {
 }
 
 bool SceneRenderer::init() {
+#if defined(__GLIBC__)
+  // Software GL allocates and frees its binned triangles in small blocks every frame. By default
+  // glibc hands the top of the heap back to the kernel once 128 KB are free there, and the next
+  // frame faults every page in again (about 270 page faults a frame at 1280x720, a third of the
+  // frame's CPU time on this thread). Keep up to 16 MB of free heap instead.
+  mallopt(M_TRIM_THRESHOLD, 16 << 20);
+#endif
   if (!lit_.build(shaders::kLitVs, shaders::kLitFs)) return error_ = "lit " + lit_.error(), false;
   if (!sky_.build(shaders::kSkyVs, shaders::kSkyFs)) return error_ = "sky " + sky_.error(), false;
   if (!shadow_.build(shaders::kLitVs, shaders::kShadowFs)) return error_ = "shadow " + shadow_.error(), false;
@@ -39,7 +54,10 @@ bool SceneRenderer::init() {
   glGenBuffers(1, &instanceVbo_);
   glGenBuffers(kRing, instRing_);
   glGenBuffers(kRing, partRing_);
-  for (int i = 0; i < kMeshCount; ++i) makeMesh(prim_[i], buildPrimitive(MeshId(i)));
+  static_assert(kLevels == kDetailLevels);
+  for (int i = 0; i < kMeshCount; ++i)
+    for (int l = 0; l < kLevels; ++l)
+      if (l == 0 || roundMesh(i)) makeMesh(prim_[i][l], buildPrimitive(MeshId(i), l));
   glGenVertexArrays(1, &skyVao_);
 
   // Particles: a corner quad plus per-particle pos/size, colour and streak.
@@ -127,32 +145,50 @@ struct Frustum {
 void SceneRenderer::beginFrame(const DrawList& l, int tw, int th) {
   ring_ = (ring_ + 1) % kRing;
   frame_.clear();
-  std::vector<Frustum> views;
+  struct View {
+    Frustum f;
+    Vec3 eye;
+    float pxPerUnit;  // pixels per world unit at distance 1
+  };
+  std::vector<View> views;
   for (const CameraView& c : l.cameras) {
     int x, y, w, h;
     cameraRect(c, tw, th, x, y, w, h);
-    views.emplace_back(c.viewProj(float(w) / float(std::max(1, h))));
+    const float aspect = float(w) / float(std::max(1, h));
+    const float halfFov = glm::radians(c.verticalFov(aspect)) * 0.5f;
+    views.push_back({Frustum(c.viewProj(aspect)), c.position, 0.5f * float(h) / std::tan(halfFov)});
   }
-  // Unit primitives fit in a sphere of radius sqrt(3)/2 around their centre.
-  auto visible = [&](const Instance& in) {
-    const float r = 0.87f * std::sqrt(std::max({glm::dot(Vec3(in.model[0]), Vec3(in.model[0])),
-                                                glm::dot(Vec3(in.model[1]), Vec3(in.model[1])),
-                                                glm::dot(Vec3(in.model[2]), Vec3(in.model[2]))}));
+  // The tessellation level of a round primitive from the radius its round outline shows in
+  // pixels, in the camera that shows it largest; -1 when no camera sees it. Unit primitives fit
+  // in a sphere of radius sqrt(3)/2 around their centre.
+  auto levelOf = [&](const Instance& in, MeshId id) {
+    const float sx = glm::dot(Vec3(in.model[0]), Vec3(in.model[0])), sy = glm::dot(Vec3(in.model[1]), Vec3(in.model[1])),
+                sz = glm::dot(Vec3(in.model[2]), Vec3(in.model[2]));
+    const float bound = 0.87f * std::sqrt(std::max({sx, sy, sz}));
+    // A cylinder's outline is round across its X and Z axes only.
+    const float round = 0.5f * std::sqrt(id == MeshId::Cylinder ? std::max(sx, sz) : std::max({sx, sy, sz}));
     const Vec3 c(in.model[3]);
-    for (const Frustum& f : views)
-      if (f.sees(c, r)) return true;
-    return false;
+    float px = -1;
+    for (const View& v : views)
+      if (v.f.sees(c, bound)) px = std::max(px, round * v.pxPerUnit / std::max(glm::length(c - v.eye), 0.05f));
+    if (px < 0) return -1;
+    if (!lod_ || (id != MeshId::Sphere && id != MeshId::Cylinder)) return 0;
+    return px >= kDetailRadiusPx[0] ? 0 : px >= kDetailRadiusPx[1] ? 1 : 2;
   };
-  auto add = [&](const std::vector<Instance>& v) {
-    Range r{frame_.size(), 0};
+  auto add = [&](const std::vector<Instance>& v, Range* out, MeshId id) {
+    for (auto& b : byLevel_) b.clear();
     for (const Instance& in : v)
-      if (visible(in)) frame_.push_back(in);
-    r.count = frame_.size() - r.first;
-    return r;
+      if (const int level = levelOf(in, id); level >= 0) byLevel_[level].push_back(in);
+    for (int lv = 0; lv < kLevels; ++lv) {
+      out[lv] = {frame_.size(), byLevel_[lv].size()};
+      frame_.insert(frame_.end(), byLevel_[lv].begin(), byLevel_[lv].end());
+    }
   };
-  for (int i = 0; i < kMeshCount; ++i) opaqueR_[i] = add(l.opaque[i]);
-  for (int i = 0; i < kMeshCount; ++i) transR_[i] = add(l.transparent[i]);
-  shadowR_ = add(l.shadows);
+  for (int i = 0; i < kMeshCount; ++i) add(l.opaque[i], opaqueR_[i], MeshId(i));
+  for (int i = 0; i < kMeshCount; ++i) add(l.transparent[i], transR_[i], MeshId(i));
+  Range shadowLevels[kLevels];
+  add(l.shadows, shadowLevels, MeshId::Disc);
+  shadowR_ = shadowLevels[0];
   meshR_.clear();
   for (const MeshDraw& d : l.meshes) {
     meshR_.push_back({frame_.size(), 1});
@@ -258,7 +294,8 @@ void SceneRenderer::drawCamera(const DrawList& l, const CameraView& v, int x, in
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   setLitUniforms(lit_, l, v, vp, time);
-  for (int i = 0; i < kMeshCount; ++i) drawInstances(prim_[i], opaqueR_[i]);
+  for (int i = 0; i < kMeshCount; ++i)
+    for (int lv = 0; lv < kLevels; ++lv) drawInstances(prim_[i][lv], opaqueR_[i][lv]);
   for (size_t i = 0; i < l.meshes.size() && i < meshR_.size(); ++i) drawInstances(colliderMesh(l.meshes[i]), meshR_[i]);
 
   // Blob shadows and see-through objects: blended, depth-tested, not depth-written.
@@ -269,11 +306,12 @@ void SceneRenderer::drawCamera(const DrawList& l, const CameraView& v, int x, in
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-2, -2);
     setLitUniforms(shadow_, l, v, vp, time);
-    drawInstances(prim_[int(MeshId::Disc)], shadowR_);
+    drawInstances(prim_[int(MeshId::Disc)][0], shadowR_);
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
   setLitUniforms(lit_, l, v, vp, time);
-  for (int i = 0; i < kMeshCount; ++i) drawInstances(prim_[i], transR_[i]);
+  for (int i = 0; i < kMeshCount; ++i)
+    for (int lv = 0; lv < kLevels; ++lv) drawInstances(prim_[i][lv], transR_[i][lv]);
 
   if (!l.particles.empty()) {
     particle_.use();

@@ -32,8 +32,17 @@ class SceneRenderer {
   int drawCalls() const { return drawCalls_; }
   /// Triangles submitted by the last drawCamera (for benchmarks).
   long triangles() const { return triangles_; }
+  /// Level of detail: round primitives (spheres, cylinders, capsules) that show small in every
+  /// camera of the frame are drawn with fewer segments (on by default; off draws everything at
+  /// full tessellation, for comparisons).
+  void setLevelOfDetail(bool on) { lod_ = on; }
 
  private:
+  static constexpr int kLevels = 3;  // MeshBuilder's kDetailLevels
+  // A round primitive whose outline shows a radius of at least [0] pixels is drawn at level 0
+  // (14 segments), from [1] at level 1 (10), below at level 2 (6). At these radii the coarser
+  // outline strays at most half a pixel from the circle (r (1 - cos(pi / segments))).
+  static constexpr float kDetailRadiusPx[2] = {10, 3.5f};
   struct GpuMesh {
     unsigned vao = 0, vbo = 0, ibo = 0;
     int indexCount = 0;
@@ -47,7 +56,7 @@ class SceneRenderer {
   const GpuMesh& colliderMesh(const MeshDraw& d);
 
   GlProgram lit_, sky_, shadow_, particle_;
-  GpuMesh prim_[kMeshCount];
+  GpuMesh prim_[kMeshCount][kLevels];
   std::unordered_map<uint64_t, GpuMesh> colliderMeshes_;
   static constexpr int kRing = 3;  // buffers in flight, so an upload never waits for the GPU
   unsigned instanceVbo_ = 0;       // attribute layout holder
@@ -55,13 +64,15 @@ class SceneRenderer {
   size_t instCap_[kRing] = {}, partCap_[kRing] = {};
   int ring_ = 0;
   void upload(unsigned buf, size_t& cap, const void* data, size_t bytes);
-  Range opaqueR_[kMeshCount], transR_[kMeshCount], shadowR_;
+  Range opaqueR_[kMeshCount][kLevels], transR_[kMeshCount][kLevels], shadowR_;
   std::vector<Range> meshR_;
   unsigned skyVao_ = 0, particleVao_ = 0, particleQuad_ = 0, particleInst_ = 0;
   std::vector<Instance> frame_;
   std::vector<float> particleScratch_;
   int drawCalls_ = 0;
   long triangles_ = 0;
+  bool lod_ = true;
+  std::vector<Instance> byLevel_[kLevels];
   std::string error_;
 };
 }  // namespace engine

@@ -1,0 +1,68 @@
+// The unit primitives at every tessellation level: closed, outward-facing, on their surfaces.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/render/MeshBuilder.h"
+
+namespace {
+using namespace engine;
+
+Vec3 vertexAt(const MeshData& m, uint32_t i) { return {m.vertices[i * 6], m.vertices[i * 6 + 1], m.vertices[i * 6 + 2]}; }
+Vec3 normalAt(const MeshData& m, uint32_t i) { return {m.vertices[i * 6 + 3], m.vertices[i * 6 + 4], m.vertices[i * 6 + 5]}; }
+
+size_t triangles(MeshId id, int level) { return buildPrimitive(id, level).indices.size() / 3; }
+
+TEST(MeshBuilder, ClosedPrimitivesFaceOutwardAtEveryLevel) {
+  for (MeshId id : {MeshId::Box, MeshId::Sphere, MeshId::Cylinder})
+    for (int level = 0; level < kDetailLevels; ++level) {
+      SCOPED_TRACE("mesh " + std::to_string(int(id)) + " level " + std::to_string(level));
+      const MeshData m = buildPrimitive(id, level);
+      const uint32_t n = uint32_t(m.vertices.size() / 6);
+      ASSERT_FALSE(m.indices.empty());
+      ASSERT_EQ(m.indices.size() % 3, 0u);
+      float area = 0;
+      for (size_t t = 0; t < m.indices.size(); t += 3) {
+        const uint32_t a = m.indices[t], b = m.indices[t + 1], c = m.indices[t + 2];
+        ASSERT_TRUE(a < n && b < n && c < n);
+        const Vec3 pa = vertexAt(m, a), pb = vertexAt(m, b), pc = vertexAt(m, c);
+        const Vec3 face = glm::cross(pb - pa, pc - pa);
+        // No zero-area triangle (they cost the rasteriser and show nothing).
+        ASSERT_GT(glm::length(face), 1e-6f) << "triangle " << t / 3;
+        // Counter-clockwise seen from outside: the face points away from the centre, as do its
+        // vertex normals (the convex primitives are centred on the origin).
+        const Vec3 mid = (pa + pb + pc) / 3.f;
+        EXPECT_GT(glm::dot(face, mid), 0) << "triangle " << t / 3;
+        for (uint32_t v : {a, b, c}) EXPECT_GT(glm::dot(normalAt(m, v), face), 0) << "triangle " << t / 3;
+        area += glm::length(face) * 0.5f;
+      }
+      // The surface is closed and about the right size: a sphere of diameter 1 has area pi, a
+      // cylinder of diameter and height 1 has 1.5 pi, the unit box 6.
+      const float expected = id == MeshId::Box ? 6.f : id == MeshId::Sphere ? 3.14159f : 4.71239f;
+      EXPECT_NEAR(area, expected, expected * (level == kDetailLevels - 1 ? 0.2f : 0.08f));
+    }
+}
+
+TEST(MeshBuilder, RoundPrimitivesGetCoarserWithTheLevelAndStayOnTheirSurface) {
+  for (MeshId id : {MeshId::Sphere, MeshId::Cylinder}) {
+    for (int level = 1; level < kDetailLevels; ++level) EXPECT_LT(triangles(id, level), triangles(id, level - 1));
+    // Levels outside the range clamp to the nearest one.
+    EXPECT_EQ(triangles(id, -3), triangles(id, 0));
+    EXPECT_EQ(triangles(id, kDetailLevels + 2), triangles(id, kDetailLevels - 1));
+  }
+  for (MeshId id : {MeshId::Box, MeshId::Plane, MeshId::Disc}) EXPECT_EQ(triangles(id, 2), triangles(id, 0));
+  for (int level = 0; level < kDetailLevels; ++level) {
+    const MeshData s = buildPrimitive(MeshId::Sphere, level);
+    for (uint32_t i = 0; i < s.vertices.size() / 6; ++i) {
+      EXPECT_NEAR(glm::length(vertexAt(s, i)), 0.5f, 1e-5f);
+      EXPECT_NEAR(glm::length(normalAt(s, i)), 1.f, 1e-5f);
+    }
+    const MeshData c = buildPrimitive(MeshId::Cylinder, level);
+    for (uint32_t i = 0; i < c.vertices.size() / 6; ++i) {
+      const Vec3 p = vertexAt(c, i);
+      EXPECT_NEAR(std::fabs(p.y), 0.5f, 1e-5f);
+      EXPECT_LE(std::hypot(p.x, p.z), 0.5f + 1e-5f);
+    }
+  }
+}
+}  // namespace
