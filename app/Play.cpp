@@ -200,7 +200,6 @@ int runPlay(int argc, char** argv) {
 #else
   engine::audio::AudioDevice audio;
 #endif
-  startSound(audio, w);
 
   using Clock = std::chrono::steady_clock;
   // The loop keeps its own copies of what it changes (see the heap note above).
@@ -242,6 +241,7 @@ int runPlay(int argc, char** argv) {
     for (auto [it, end] = shots.equal_range(frame); it != end; ++it)
       if (!window.screenshot(it->second)) shotFailed = true;
     window.present();
+    if (frame == 0) startSound(audio, w);  // made once the first frame shows, so the page shows sooner
     sinceState += dt;
     if (!stateFile.empty() && sinceState >= 0.5) {
       sinceState = 0;

@@ -38,3 +38,10 @@ add_compile_options(-msimd128 -msse)
 
 # Standard headers that Debian's Emscripten lacks (see each file).
 include_directories(BEFORE SYSTEM "${CMAKE_SOURCE_DIR}/cmake/web-include")
+
+# SDL's browser audio calls two Emscripten helpers from its inline JavaScript: one that resumes
+# the page's AudioContext on the first key, click or touch (browsers start it suspended), and the
+# call through a function pointer that feeds the mixer. Nothing else pulls them in.
+# Their names start with "$", which no shell quoting carries through ninja: they go in a file.
+file(WRITE "${CMAKE_BINARY_DIR}/web/audio-helpers.json" "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
+add_link_options("-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web/audio-helpers.json")

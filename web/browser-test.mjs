@@ -1,6 +1,6 @@
 // The browser build in Debian's headless Chromium, driven by touch like a phone player: load and
 // first frame in a portrait phone viewport (390x844, touch), the race started by a tap and steered
-// by fingers held on the on-screen arrows, the win panel, the rewarded stand-in and the loot panel,
+// by fingers held on the on-screen arrows (the first tap lets the page's sound run), the win panel, the rewarded stand-in and the loot panel,
 // a hidden page that pauses, a reload that keeps LevelNo (IndexedDB saves), then a landscape
 // viewport. Screenshots of each step go to the output folder.
 //
@@ -63,9 +63,31 @@ try {
   const level0 = s.prefs.LevelNo || 0;
   await shot('01-portrait-start');
 
+  // Sound: the game opens SDL's audio device at start. A phone's browser keeps the page's
+  // AudioContext suspended until the player touches the page; headless Chromium starts it running
+  // whatever its autoplay flags say, so the test suspends it as a phone would, and the first tap
+  // must resume it.
+  const audioState = () => page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'));
+  check((await audioState()) !== 'none', `the page opened an AudioContext (${await audioState()} before any touch)`);
+  await page.evaluate(() => Module.SDL2.audioContext.suspend());
+  check((await audioState()) === 'suspended', 'the AudioContext suspended, as on a phone before the first touch');
   await tap('Canvas/GamePanel/PlayButton');
   s = await waitFor(page, 'the race to start', (s) => !objects(s)['Canvas/GamePanel/PlayButton']?.active, 10);
   ok('a tap on the play button started the race');
+  for (let i = 0; i < 20 && (await audioState()) !== 'running'; i++) await new Promise((r) => setTimeout(r, 100));
+  check((await audioState()) === 'running', `after the first tap the AudioContext runs (${await audioState()})`);
+  // And the game's mixer fills SDL's output buffers: the loudest sample of the next second.
+  await page.evaluate(() => {
+    const node = Module.SDL2.audio.scriptProcessorNode, fill = node.onaudioprocess;
+    window.rooftopPeak = 0;
+    node.onaudioprocess = (e) => {
+      fill(e);
+      for (const v of e.outputBuffer.getChannelData(0)) window.rooftopPeak = Math.max(window.rooftopPeak, Math.abs(v));
+    };
+  });
+  await new Promise((r) => setTimeout(r, 1000));
+  const peak = await page.evaluate(() => window.rooftopPeak);
+  check(peak > 0.01, `the race music reaches the page's sound output (peak ${peak.toFixed(3)})`);
 
   // Steering: a finger held on an arrow moves the runner sideways for as long as it is held.
   // The runner starts near the roof's right edge: left first, then back right.

@@ -17,12 +17,6 @@ AudioDevice::~AudioDevice() {
 
 bool AudioDevice::open() {
   if (device_) return true;
-#ifdef __EMSCRIPTEN__
-  // SDL's browser audio needs Emscripten's audio-context helpers linked into the page, which the
-  // web build does not have yet: the page runs silent rather than failing.
-  Log::write("audio: the browser build runs silent");
-  return false;
-#endif
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Log::write(std::string("audio: no sound (") + SDL_GetError() + "); the game runs silent");
     return false;
@@ -42,6 +36,8 @@ bool AudioDevice::open() {
   }
   scratchFrames_ = std::max<size_t>(have.samples, 1024);
   scratch_.reset(new float[scratchFrames_ * 2]);
+  // In a browser the page's AudioContext starts suspended and is resumed by the first key, click
+  // or touch on the page (the web build links SDL's helper for it); until then nothing is heard.
   SDL_PauseAudioDevice(device_, 0);
   Log::write(std::string("audio: ") + (SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?") + " at " +
              std::to_string(have.freq) + " Hz");

@@ -35,7 +35,8 @@ bool Mixer::play(const std::string& name, float gain, float pan) {
 }
 
 void Mixer::setMusic(const std::string& name, float fade) {
-  if (name == musicName_) return;
+  // The same name again changes nothing, unless its clip has arrived since it was asked for.
+  if (name == musicName_ && (music_.clip || !clips_.count(name))) return;
   fadeSeconds_ = std::max(0.001f, fade);
   fading_ = music_;
   fading_.target = 0;

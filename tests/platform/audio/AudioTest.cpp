@@ -120,4 +120,14 @@ TEST(Mixer, PansMutesAndLoopsMusic) {
   music.mix(many.data(), 2000);
   EXPECT_EQ(many[2 * 1999], 0.f);
   EXPECT_EQ(music.music(), "");
+
+  // Music asked for before its clip is made starts once the clip is there.
+  Mixer late(kRate, 1);
+  late.setMusic("menu", 0.001f);
+  late.mix(many.data(), 100);
+  EXPECT_EQ(peak(many.data(), 200), 0.f);
+  late.addClip("menu", std::vector<float>(300, 0.8f));
+  late.setMusic("menu", 0.001f);
+  late.mix(many.data(), 200);
+  EXPECT_GT(std::fabs(many[2 * 199]), 0.1f);
 }
