@@ -258,8 +258,9 @@ def stage2():
     return p.finish(126.5).build()
 
 
-L, R = -2.7, 2.7  # the side lanes where the prizes stand: off the centre line, where no idle runner goes
-NARROW = 2.4       # width of a prize in a side lane
+L, R = -3.0, 3.0  # the side lanes where the prizes stand: off the centre line, where no idle runner goes
+NARROW = 2.0       # width of a prize in a side lane
+CATCH = 1.4        # a hot lane's or slot's own spawn point stands this far aside: in no prize's lane
 
 
 def pool_gaps():
@@ -306,9 +307,9 @@ def pool_grill():
 def pool_boost():
     p = Pattern("Pool_Boost", "Narrow boost pads and speed gates off the centre line, on alternate sides: "
                               "a runner who steers takes them all.")
-    std_blocks(p).roof(1.5, 40).gate(20, x=-2.6, width=3).pad(34, x=2.6, width=3)
-    p.roof(43, 75).gate(52, x=2.6, width=3).pad(66, x=-2.6, width=3)
-    p.roof(78, 105).gate(88, x=-2.6, width=3).pad(98, x=2.6, width=3)
+    std_blocks(p).roof(1.5, 40).gate(20, x=L, width=NARROW).pad(34, x=R, width=NARROW)
+    p.roof(43, 75).gate(52, x=R, width=NARROW).pad(66, x=L, width=NARROW)
+    p.roof(78, 105).gate(88, x=L, width=NARROW).pad(98, x=R, width=NARROW)
     p.roof(108, 132)
     return p.finish(133.5).build()
 
@@ -368,7 +369,7 @@ def pool_split():
     p.roof(69, 140).pad(84, x=L, width=NARROW).gate(100, x=R, width=NARROW)
     # The slot's spawn point stands beside it on the first roof; none other until well past the
     # slot, so a runner that drops in is never put back further on.
-    p.spawns = [(20, 0.0, 0.0), (30, 0.0, R), (130, 0.0, 0.0)]
+    p.spawns = [(20, 0.0, 0.0), (30, 0.0, CATCH), (130, 0.0, 0.0)]
     return p.finish(141.5).build()
 
 
@@ -376,10 +377,10 @@ def pool_hot_lanes():
     p = Pattern("Pool_HotLanes", "Hot lanes: a red lane down the middle, then one on the left; the runner caught in "
                                  "one is put back beside it, and the gates stand in the safe lanes.")
     std_blocks(p).roof(1.5, 70).kill_lane(30, 40).gate(36, x=L, width=NARROW).gate(52, x=R, width=NARROW)
-    p.roof(73, 136).kill_lane(94, 102, x=L).gate(98, x=R, width=NARROW)
+    p.roof(73, 136).kill_lane(94, 102, x=-CATCH).gate(98, x=R, width=NARROW)
     # The lanes' own spawn points stand beside them; the one before the gap stays far enough from
     # the first lane that its falls keep the one behind as their nearest.
-    p.spawns = [(20, 0.0, 0.0), (24, 0.0, L), (60, 0.0, 0.0), (88, 0.0, R), (126, 0.0, 0.0)]
+    p.spawns = [(20, 0.0, 0.0), (24, 0.0, -CATCH), (60, 0.0, 0.0), (88, 0.0, CATCH), (126, 0.0, 0.0)]
     return p.finish(137.5).build()
 
 
@@ -426,7 +427,7 @@ def pool_shortcut():
     p.roof(43, 54, x=4.5 - w / 2, width=w, rails=(False, True)).pad(48, x=R, width=NARROW)
     p.roof(57, 66, x=4.5 - w / 2, width=w, rails=(False, True)).gate(61, x=R, width=NARROW)
     p.roof(69, 140).slide(86, x=L, width=NARROW).gate(104, x=R, width=NARROW)
-    p.spawns = [(20, 0.0, 0.0), (30, 0.0, L), (130, 0.0, 0.0)]
+    p.spawns = [(20, 0.0, 0.0), (30, 0.0, -CATCH), (130, 0.0, 0.0)]
     return p.finish(141.5).build()
 
 
@@ -434,9 +435,9 @@ def pool_slalom():
     p = Pattern("Pool_Slalom", "A slalom of hot lanes: down the middle, then on the left; a pad waits beside each "
                                "in a lane it leaves open.")
     std_blocks(p).roof(1.5, 44).kill_lane(30, 38).pad(36, x=R, width=NARROW)
-    p.roof(47, 130).kill_lane(82, 90, x=L).pad(64, x=L, width=NARROW).pad(88, x=R, width=NARROW)
+    p.roof(47, 130).kill_lane(82, 90, x=-CATCH).pad(64, x=L, width=NARROW).pad(88, x=R, width=NARROW)
     p.gate(110, x=L, width=NARROW)
-    p.spawns = [(20, 0.0, 0.0), (26, 0.0, L), (76, 0.0, R), (120, 0.0, 0.0)]
+    p.spawns = [(20, 0.0, 0.0), (26, 0.0, -CATCH), (76, 0.0, CATCH), (120, 0.0, 0.0)]
     return p.finish(131.5).build()
 
 
