@@ -1,6 +1,8 @@
 // Whole races in the real scene with an idle player (the play control pressed, no sideways input):
 // each stage runs from scene load to the stage end with the win or lose panel shown, no runner
-// falls through the world, stages 1 and 2 are always won and stage 3 in most runs.
+// falls through the world, stages 1 and 2 are always won, and an idle player still wins stage 3 in
+// a fair share of runs (the prizes off the centre line and the hot lanes make steering what wins
+// it for sure; `rooftop balance` measures both players).
 #include <gtest/gtest.h>
 
 #include "ContentWorld.h"
@@ -69,7 +71,7 @@ TEST_P(Stage, RunsFromLoadToTheStageEndWithAPanelInEverySeed) {
     wins += o.won;
     if (stage <= 2) EXPECT_TRUE(o.won) << "stage " << stage << " seed " << seed << ": place " << o.place;
   }
-  if (stage == 3) EXPECT_GT(wins, 10) << "the idle player wins stage 3 in most runs";
+  if (stage == 3) EXPECT_GE(wins, 6) << "the idle player wins stage 3 in a fair share of runs";
 }
 
 INSTANTIATE_TEST_SUITE_P(Content, Stage, ::testing::Values(1, 2, 3, 10, 50, 100),
