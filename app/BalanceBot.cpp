@@ -93,11 +93,19 @@ int SteeringBot::decide(const engine::Vec3& p, float frameSeconds) {
       best = std::max(best, tops[i]);
     }
     if (best < -1e8f) continue;  // a gap across the whole course: every runner jumps it
+    // The road to compare with is the highest one reached without a climb; a climb where other
+    // lanes run on costs time.
+    const float feet = p.y - 1;
+    float level = -1e9f;
+    for (float t : tops)
+      if (t <= feet + 1) level = std::max(level, t);
     const float w = nearWeight(z - p.z);
     for (int i = 0; i < lanes; ++i) {
       if (tops[i] < -1e8f)
         scores[i] -= 8 * w;
-      else if (tops[i] < best - 1.5f)
+      else if (tops[i] > feet + 1 && level > -1e8f)
+        scores[i] -= 2 * w;  // a prop to climb beside a lane that runs on
+      else if (tops[i] < (level > -1e8f ? level : best) - 1.5f)
         scores[i] -= 2 * w;  // a lower roof: the high road is faster
     }
   }

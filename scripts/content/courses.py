@@ -91,7 +91,8 @@ class Pattern:
                               comps=[box([width, LIP_H, 0.3], trigger=True)]))
 
     def prop(self, kind, z0, z1, height, top=0.0, width=ROOF_W):
-        """A climbable prop standing on a roof: "SC_Prop_Construction" or "SC_Prop_Roof_Entrance"."""
+        """A climbable prop standing on a roof: "SC_Prop_Construction" or "SC_Prop_Roof_Entrance". A
+        narrow one (`width=PILLAR`) stands on the centre line: a climb for whoever keeps to it."""
         self.items.append(obj(self._n(kind), pos=[0, top + height / 2, (z0 + z1) / 2],
                               comps=[box([width, height, z1 - z0])]))
         self.lip(kind, z0, top + height, width)
@@ -261,6 +262,7 @@ def stage2():
 L, R = -3.0, 3.0  # the side lanes where the prizes stand: off the centre line, where no idle runner goes
 NARROW = 2.0       # width of a prize in a side lane
 CATCH = 1.4        # a hot lane's or slot's own spawn point stands this far aside: in no prize's lane
+PILLAR = 1.4       # width of a prop on the centre line: the AI runners' lanes (1.2 and out) pass it
 
 
 def pool_gaps():
@@ -275,9 +277,9 @@ def pool_gaps():
 def pool_climb():
     p = Pattern("Pool_Climb", "Climbs: a roof entrance, a taller building, a construction scaffold; gates beside the climbs.")
     std_blocks(p).roof(1.5, 60).gate(22, x=L, width=NARROW)
-    p.prop("SC_Prop_Roof_Entrance", 40, 46, 2.6)
+    p.prop("SC_Prop_Roof_Entrance", 40, 46, 2.6, width=PILLAR)
     p.roof(60, 95, top=3, climb=True).gate(72, 3, x=R, width=NARROW)
-    p.prop("SC_Prop_Construction", 82, 86, 2.2, top=3)
+    p.prop("SC_Prop_Construction", 82, 86, 2.2, top=3, width=PILLAR)
     p.roof(98, 130).pad(112, x=L, width=NARROW)
     return p.finish(131.5).build()
 
@@ -290,8 +292,10 @@ def pool_wallrun():
     p.roof(40, 49, top=-3, name="Building_Low")
     p.roof(47, 80).gate(58, x=R, width=NARROW)
     p.side_wall(-1, 78, 84, 3, -6)
-    p.roof(80, 89, top=-3, name="Building_Low")
+    p.roof(80, 89, top=-3, name="Building_Low", rails=(False, False))  # a railing here would hold a runner thrown off the wall
     p.roof(87, 124).gate(104, x=R, width=NARROW)
+    # The second lower roof's open sides need a spawn point before its gap, nearer than the one past it.
+    p.spawns = [(20, 0.0, 0.0), (71, 0.0, 0.0), (114, 0.0, 0.0)]
     return p.finish(125.5).build()
 
 
@@ -317,9 +321,9 @@ def pool_boost():
 def pool_construction():
     p = Pattern("Pool_Construction", "Scaffolds to climb and the boosted slides, each in a side lane.")
     std_blocks(p).roof(1.5, 70).slide(18, name="SliderBoost", x=R, width=NARROW)
-    p.prop("SC_Prop_Construction", 34, 38, 2.4)
+    p.prop("SC_Prop_Construction", 34, 38, 2.4, width=PILLAR)
     p.slide(48, name="SliderBoost 1", x=L, width=NARROW).slide(62, name="SliderBoost 2", x=R, width=NARROW)
-    p.roof(73, 110).prop("SC_Prop_Construction", 90, 94, 2.0)
+    p.roof(73, 110).prop("SC_Prop_Construction", 90, 94, 2.0, width=PILLAR)
     p.roof(113, 136)
     return p.finish(137.5).build()
 

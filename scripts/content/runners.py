@@ -7,7 +7,7 @@ from characters import CHARACTER_NAMES, BRACELET_NAMES, RIVAL_NAMES, RUNNER_ANIM
 # Tuning shared by every runner (see docs/content.md): the position is the capsule's centre, one
 # unit above the feet.
 PLAYER_SPEED = 500
-AI_BASE_SPEED = 420
+AI_BASE_SPEED = 400
 MASS = 1
 DRAG = 1
 RADIUS = 0.4
