@@ -137,9 +137,11 @@ def game_panel():
             label("StageLabel", (0.5, 0.5), (110, 56), (-50, 0), "关卡", 30, C["text_dim"]),
             label("Stage", (0.5, 0.5), (110, 56), (50, 0), "01", 40, C["white"]),
         ]),
-        obj("ProgressBar", comps=[rect((0.5, 1), (440, 24), (0, -98), (0.5, 1)), image(C["bar_back"], corner=12)],
+        # Upright the bar is shorter, so its flag stays clear of the place box in the corner.
+        obj("ProgressBar", comps=[rect((0.5, 1), (440, 24), (0, -98), (0.5, 1), p={"size": (336, 24), "pos": (-46, -98)}),
+                                  image(C["bar_back"], corner=12)],
             children=[
-                obj("Progress", comps=[rect((0, 0.5), (440, 24), (0, 0), (0, 0.5)),
+                obj("Progress", comps=[rect((0, 0.5), (440, 24), (0, 0), (0, 0.5), p={"size": (336, 24)}),
                                        image(C["bar"], corner=12, filled=True, fill=0)]),
                 obj("StartDot", comps=[rect((0, 0.5), (30, 30), (-20, 0)), image(C["white"], "circle")]),
                 obj("FinishFlag", comps=[rect((1, 0.5), (40, 40), (24, 4)), image(C["white"], "flag")]),

@@ -98,8 +98,8 @@ void ParticleSimulator::spawn(Pool& pool, int n, bool shower) {
         q.size = 0.09f + 0.08f * rnd(s);
         break;
       case Confetti:
-        if (shower) {  // drifting down over a wide patch above the effect
-          q.pos = pool.pos + side * ((rnd(s) - 0.5f) * 9) + pool.fwd * ((rnd(s) - 0.5f) * 6) + Vec3(0, rnd(s) * 1.5f, 0);
+        if (shower) {  // drifting down over a wide patch above the effect and mostly ahead of it
+          q.pos = pool.pos + side * ((rnd(s) - 0.5f) * 9) + pool.fwd * (rnd(s) * 6 - 1) + Vec3(0, rnd(s) * 1.5f, 0);
           q.vel = Vec3(0, -1.f, 0) + rndDir(s) * 0.8f;
           q.life = 3.2f + rnd(s);
         } else {  // the pop when it starts
