@@ -4,8 +4,8 @@
 # the loot panel through the rewarded placeholder, open a chest, go back to a new race, open the
 # shop and pick another character, Escape to the pause overlay, switch the sound off and quit; then
 # a second run in a portrait (phone-shaped) window checks that the sound is still off, that the
-# steering arrows sit at the bottom corners, and races to the end panel, whose buttons must span
-# the lower part of the screen. Asserts on the game's own state (the JSON state file the game
+# steering arrows sit at the bottom corners, races to the end panel, whose buttons must span the
+# lower part of the screen, and opens the loot panel (after a win) and the shop upright. Asserts on the game's own state (the JSON state file the game
 # writes: objects, prefs, log lines, button rectangles) and saves a screenshot of each step.
 #
 #   scripts/e2e.sh [path/to/rooftop] [output dir]
@@ -144,6 +144,36 @@ end_buttons="[r['rect'] for k, r in ui['buttons'].items() if k.startswith('Canva
   fail "portrait end panel: wide buttons in the lower part: $(q "$end_buttons")"
 panel=$(q "'win' if active('Canvas/EndPanel/WinPanel') else 'lose'")
 pass "portrait $panel panel: $(q "len($end_buttons)") wide buttons at the bottom"
+
+# fits_upright PREFIX MIN: every live button under PREFIX lies inside the 720x1280 window and is
+# at least MIN pixels on each side (a fingertip), and there is at least one.
+fits_upright() {
+  q "len([1 for k in ui['buttons'] if k.startswith('$1')]) > 0 and all(r['rect'][0] >= 0 and r['rect'][1] >= 0 and r['rect'][2] <= 720 and r['rect'][3] <= 1280 and min(r['rect'][2] - r['rect'][0], r['rect'][3] - r['rect'][1]) >= $2 for k, r in ui['buttons'].items() if k.startswith('$1'))"
+}
+if [ "$panel" = win ]; then
+  # The loot panel upright: through the rewarded placeholder, or straight in when the chest opened.
+  if [ -n "$(q "button('Canvas/EndPanel/WinPanel/Loot')")" ]; then click Canvas/EndPanel/WinPanel/Loot
+  else
+    click Canvas/EndPanel/WinPanel/InstantLoot
+    wait_for "ui.get('rewarded')" 10 "the portrait rewarded placeholder"
+    click_rect "$(q "' '.join(str(v) for v in ui['rewarded']['watch'])")"
+  fi
+  wait_for "active('LootPanel') and button('LootPanel/LootCanvas/Chests/Chest8')" 10 "the portrait loot panel"
+  sleep 0.8
+  shot 11-portrait-loot
+  [ -n "$(fits_upright LootPanel/LootCanvas/Chests/ 120)" ] || fail "portrait loot panel: chests inside the window, fingertip-sized"
+  pass "portrait loot panel: nine fingertip-sized chests inside the window"
+  click LootPanel/LootCanvas/BackButton
+else
+  click Canvas/EndPanel/LosePanel/RestartButton
+fi
+wait_for "button('Canvas/GamePanel/ShopButton') and not active('LootPanel')" 20 "a new portrait race"
+click Canvas/GamePanel/ShopButton
+wait_for "active('ShopPanel')" 10 "the portrait shop"
+sleep 0.8
+shot 12-portrait-shop
+[ -n "$(fits_upright ShopPanel/ShopCanvas/OutfitsList/ 120)" ] || fail "portrait shop: tiles inside the window, fingertip-sized"
+pass "portrait shop: every tile inside the window and fingertip-sized"
 kill "$GPID" 2>/dev/null || true
 wait "$GPID" 2>/dev/null || true
 GPID=""
