@@ -378,14 +378,14 @@ def pool_split():
 
 
 def pool_hot_lanes():
-    p = Pattern("Pool_HotLanes", "Hot lanes: a red lane down the middle, then one on the left; the runner caught in "
-                                 "one is put back beside it, and the gates stand in the safe lanes.")
-    std_blocks(p).roof(1.5, 70).kill_lane(30, 40).gate(36, x=L, width=NARROW).gate(52, x=R, width=NARROW)
-    p.roof(73, 136).kill_lane(94, 102, x=-CATCH).gate(98, x=R, width=NARROW)
-    # The lanes' own spawn points stand beside them; the one before the gap stays far enough from
-    # the first lane that its falls keep the one behind as their nearest.
-    p.spawns = [(20, 0.0, 0.0), (24, 0.0, -CATCH), (60, 0.0, 0.0), (88, 0.0, CATCH), (126, 0.0, 0.0)]
-    return p.finish(137.5).build()
+    p = Pattern("Pool_HotLanes", "Hot lanes on one long roof: a red lane down the middle, then one just left of it "
+                                 "where the first put the runner back; the gates stand in the safe lanes.")
+    std_blocks(p).roof(1.5, 150).kill_lane(42, 46).gate(34, x=L, width=NARROW).gate(56, x=R, width=NARROW)
+    p.kill_lane(96, 100, x=-CATCH).gate(88, x=R, width=NARROW).gate(118, x=L, width=NARROW)
+    # A lane's spawn point stands 20 before it (the run back costs a couple of seconds) and 1.4
+    # aside; each lane ends less than half-way from its spawn point to the next one.
+    p.spawns = [(20, 0.0, 0.0), (22, 0.0, -CATCH), (76, 0.0, CATCH), (140, 0.0, 0.0)]
+    return p.finish(151.5).build()
 
 
 def pool_gates():
@@ -436,13 +436,15 @@ def pool_shortcut():
 
 
 def pool_slalom():
-    p = Pattern("Pool_Slalom", "A slalom of hot lanes: down the middle, then on the left; a pad waits beside each "
-                               "in a lane it leaves open.")
-    std_blocks(p).roof(1.5, 44).kill_lane(30, 38).pad(36, x=R, width=NARROW)
-    p.roof(47, 130).kill_lane(82, 90, x=-CATCH).pad(64, x=L, width=NARROW).pad(88, x=R, width=NARROW)
-    p.gate(110, x=L, width=NARROW)
-    p.spawns = [(20, 0.0, 0.0), (26, 0.0, -CATCH), (76, 0.0, CATCH), (120, 0.0, 0.0)]
-    return p.finish(131.5).build()
+    p = Pattern("Pool_Slalom", "A slalom of short hot lanes, in the middle and then just left of it, each with a pad "
+                               "beside it in a lane it leaves open.")
+    std_blocks(p).roof(1.5, 44).pad(30, x=L, width=NARROW)
+    p.roof(47, 167).kill_lane(79, 83).pad(81, x=R, width=NARROW)
+    p.kill_lane(128, 132, x=-CATCH).pad(130, x=L, width=NARROW).gate(148, x=R, width=NARROW)
+    # Each lane's spawn point stands 20 before it, far enough past the gap that the gap's falls
+    # keep the one before it.
+    p.spawns = [(20, 0.0, 0.0), (36, 0.0, 0.0), (59, 0.0, -CATCH), (108, 0.0, CATCH), (157, 0.0, 0.0)]
+    return p.finish(168.5).build()
 
 
 def templates():
