@@ -16,7 +16,12 @@ SceneObject::~SceneObject() { detail::objectSlots().release(id_); }
 
 bool SceneObject::componentRemoved(const Component& c) { return c.removed_; }
 
-void SceneObject::setLayer(int l) { layer_ = l < 0 ? 0 : (l > 31 ? 31 : l); }
+void SceneObject::setLayer(int l) {
+  const int layer = l < 0 ? 0 : (l > 31 ? 31 : l);
+  if (layer == layer_) return;
+  layer_ = layer;
+  ++world_->layerEpoch_;
+}
 
 void SceneObject::setActive(bool a) {
   if (activeSelf_ == a) return;

@@ -123,6 +123,8 @@ class World {
   /// Bumped by every pose change of an object of this world except physics writing its
   /// results back: equal epochs mean no transform was set in between.
   uint64_t transformEpoch() const { return transformEpoch_; }
+  /// Bumped by every layer change of an object of this world.
+  uint64_t layerEpoch() const { return layerEpoch_; }
 
   // --- events ---------------------------------------------------------------------------
   /// The world's channel of named game events (kept across scene loads).
@@ -181,6 +183,7 @@ class World {
   SceneCheck sceneCheck_;
   size_t objectCount_ = 0;
   uint64_t transformEpoch_ = 1;
+  uint64_t layerEpoch_ = 1;
   // Scene files parsed by this world's loader, by path (parsing dominates a reload).
   struct ParsedFile {
     std::filesystem::file_time_type mtime;

@@ -59,6 +59,7 @@ struct BodyRec : Rec {
   std::unique_ptr<btRigidBody> body;
   std::unique_ptr<btCompoundShape> compound;
   uint64_t lastVersion = 0;  // object's transformVersion after our last write
+  int pairLayer = 0;         // the object's layer its broadphase pairs were last filtered by
   float builtMass = 1;
   bool builtKinematic = false;
   bool builtFreeze = false;
@@ -68,6 +69,14 @@ struct BodyRec : Rec {
 /// Dispatcher that checks its world's layer matrix on every pair before the narrow phase.
 struct LayerDispatcher : btCollisionDispatcher {
   LayerDispatcher(btCollisionConfiguration* c, const LayerMatrix& m);
+  const LayerMatrix& layers;
+};
+
+/// Keeps pairs of two bodies whose layers the matrix ignores out of the broadphase's pair cache
+/// (a crowd of runners would otherwise fill it with pairs the near callback only drops).
+struct LayerPairFilter : btOverlapFilterCallback {
+  explicit LayerPairFilter(const LayerMatrix& m) : layers(m) {}
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
   const LayerMatrix& layers;
 };
 
@@ -119,6 +128,7 @@ struct PhysicsWorld::Impl {
   LayerMatrix layers;
   std::unique_ptr<btDefaultCollisionConfiguration> config;
   std::unique_ptr<physics::LayerDispatcher> dispatcher;
+  std::unique_ptr<physics::LayerPairFilter> pairFilter;
   std::unique_ptr<btDbvtBroadphase> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
   std::unique_ptr<btDiscreteDynamicsWorld> dyn;
@@ -136,6 +146,7 @@ struct PhysicsWorld::Impl {
   std::vector<BodyBounds> bodyScratch;  // bodies in the simulation, for the trigger tests
   bool structureDirty = false;
   uint64_t lastEpoch = ~0ull;
+  uint64_t lastLayerEpoch = ~0ull;
   uint32_t nextId = 1;
   uint64_t steps = 0;
   int reoptimizeIn = 0;  // steps until the broadphase tree is rebuilt again (see rebuildStructure)
@@ -150,6 +161,9 @@ struct PhysicsWorld::Impl {
   void placeOwn(physics::ColliderRec& r);
   void dropOwn(physics::ColliderRec& r);
   void purgePairs(uint32_t id);
+  void dropIgnoredPairs(const physics::BodyRec* only);
+  void findBodyPairs(physics::BodyRec& b);
+  void refilterMovedLayers();
   void preTick(float dt);
   void writeBack();
   void collectAndDeliverEvents();

@@ -36,6 +36,16 @@ LayerDispatcher::LayerDispatcher(btCollisionConfiguration* c, const LayerMatrix&
     : btCollisionDispatcher(c), layers(m) {
   setNearCallback(layerNearCallback);
 }
+
+bool LayerPairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+  if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+    return false;
+  // Only pairs of two bodies: a body's layer changes are followed (see refilterMovedLayers), and
+  // there are few bodies; a body and a static collider on ignored layers meet the near callback.
+  const Rec* a = recOf(static_cast<btCollisionObject*>(p0->m_clientObject));
+  const Rec* b = recOf(static_cast<btCollisionObject*>(p1->m_clientObject));
+  return !(a && b && a->isBody && b->isBody && layers.ignored(a->object->layer(), b->object->layer()));
+}
 }  // namespace physics
 
 namespace {
@@ -83,6 +93,8 @@ void PhysicsWorld::Impl::makeBulletWorld() {
   dispatcher = std::make_unique<LayerDispatcher>(config.get(), layers);
   broadphase = std::make_unique<btDbvtBroadphase>();
   broadphase->m_fupdates = 0;  // one reordering pass per step: more passes degrade the tree that rays walk
+  pairFilter = std::make_unique<LayerPairFilter>(layers);
+  broadphase->getOverlappingPairCache()->setOverlapFilterCallback(pairFilter.get());
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   dyn = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
   // Gravity, forces and drag are applied to the velocities before each step (preTick).
@@ -101,6 +113,7 @@ void PhysicsWorld::Impl::destroyBulletWorld() {
   dyn.reset();
   solver.reset();
   broadphase.reset();
+  pairFilter.reset();
   dispatcher.reset();
   config.reset();
   contacts.clear();
@@ -121,6 +134,55 @@ void PhysicsWorld::Impl::purgePairs(uint32_t id) {
   auto has = [id](const PairKey& p) { return p.a->id == id || p.b->id == id; };
   contacts.erase(std::remove_if(contacts.begin(), contacts.end(), has), contacts.end());
   inside.erase(std::remove_if(inside.begin(), inside.end(), has), inside.end());
+}
+
+// --- body pairs the layer matrix rejects ----------------------------------------------------
+// They never enter the pair cache (LayerPairFilter). When the matrix or a body's layer changes,
+// pairs that are now rejected are dropped and pairs that are now allowed are looked up, since
+// Bullet itself looks for a body's pairs only when it leaves its fattened bounds. The order in
+// which pairs come and go does not change results (deterministic pair ordering).
+
+void PhysicsWorld::Impl::dropIgnoredPairs(const BodyRec* only) {
+  struct Drop : btOverlapCallback {
+    const LayerMatrix& layers;
+    const BodyRec* only;
+    Drop(const LayerMatrix& m, const BodyRec* o) : layers(m), only(o) {}
+    bool processOverlap(btBroadphasePair& p) override {
+      const Rec* a = recOf(static_cast<btCollisionObject*>(p.m_pProxy0->m_clientObject));
+      const Rec* b = recOf(static_cast<btCollisionObject*>(p.m_pProxy1->m_clientObject));
+      if (!a || !b || !a->isBody || !b->isBody) return false;
+      if (only && a != only && b != only) return false;
+      return layers.ignored(a->object->layer(), b->object->layer());
+    }
+  } drop(layers, only);
+  broadphase->getOverlappingPairCache()->processAllOverlappingPairs(&drop, dispatcher.get());
+}
+
+void PhysicsWorld::Impl::findBodyPairs(BodyRec& b) {
+  auto* proxy = static_cast<btDbvtProxy*>(b.body->getBroadphaseHandle());
+  if (!proxy) return;
+  struct Find : btDbvt::ICollide {
+    btBroadphaseProxy* self;
+    btOverlappingPairCache* cache;
+    Find(btBroadphaseProxy* s, btOverlappingPairCache* c) : self(s), cache(c) {}
+    void Process(const btDbvtNode* leaf) override {
+      auto* other = static_cast<btBroadphaseProxy*>(leaf->data);
+      const Rec* r = recOf(static_cast<btCollisionObject*>(other->m_clientObject));
+      if (other != self && r && r->isBody) cache->addOverlappingPair(self, other);  // the filter decides
+    }
+  } find(proxy, broadphase->getOverlappingPairCache());
+  for (btDbvt& set : broadphase->m_sets)
+    if (set.m_root) set.collideTV(set.m_root, proxy->leaf->volume, find);
+}
+
+void PhysicsWorld::Impl::refilterMovedLayers() {
+  for (auto& bp : bodies) {
+    BodyRec& b = *bp;
+    if (!b.body || b.object->layer() == b.pairLayer) continue;
+    b.pairLayer = b.object->layer();
+    dropIgnoredPairs(&b);
+    findBodyPairs(b);
+  }
 }
 
 void PhysicsWorld::Impl::placeOwn(ColliderRec& r) {
@@ -199,6 +261,7 @@ void PhysicsWorld::Impl::buildBody(BodyRec& b) {
   if (b.builtKinematic) body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
   body.setActivationState(DISABLE_DEACTIVATION);  // a resting body must still feel forces
   if (b.builtFreeze) body.setAngularFactor(0);
+  b.pairLayer = o.layer();
   if (b.builtKinematic)
     dyn->addRigidBody(&body, kKinematicGroup, btBroadphaseProxy::AllFilter ^ (kStaticGroup | kKinematicGroup));
   else
@@ -408,6 +471,13 @@ void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
     m.ignore[a] &= ~(1u << b);
     m.ignore[b] &= ~(1u << a);
   }
+  Impl& im = *impl_;
+  if (ignore) {
+    im.dropIgnoredPairs(nullptr);
+    return;
+  }
+  for (auto& body : im.bodies)
+    if (body->body && (body->pairLayer == a || body->pairLayer == b)) im.findBodyPairs(*body);
 }
 
 bool PhysicsWorld::layerCollisionIgnored(int a, int b) const {
@@ -429,6 +499,11 @@ PhysicsWorld::~PhysicsWorld() {
 void PhysicsWorld::sync() {
   Impl& m = *impl_;
   if (m.structureDirty) m.rebuildStructure();
+  const uint64_t le = world().layerEpoch();
+  if (le != m.lastLayerEpoch) {
+    m.lastLayerEpoch = le;
+    m.refilterMovedLayers();
+  }
   const uint64_t e = world().transformEpoch();
   if (e != m.lastEpoch) {
     m.lastEpoch = e;
