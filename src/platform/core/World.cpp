@@ -294,16 +294,20 @@ void World::flushRemovals() {
       auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
       if (it != list.end()) list.erase(it);
     }
+    // Roots leave in one pass over the root list (a scene unload removes every root at once).
+    bool rootsLeft = false;
     for (SceneObject* o : objs) {
       if (o->parent_) {
         auto& sib = o->parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), o), sib.end());
         o->parent_ = nullptr;
-      } else {
-        unlinkRoot(*o);
+      } else if (o->linked_) {
+        o->linked_ = false;
+        rootsLeft = true;
       }
-      freeObject(o);
     }
+    if (rootsLeft) roots_.erase(std::remove_if(roots_.begin(), roots_.end(), [](SceneObject* r) { return !r->linked_; }), roots_.end());
+    for (SceneObject* o : objs) freeObject(o);
   }
 }
 

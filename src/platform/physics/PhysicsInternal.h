@@ -154,6 +154,7 @@ struct PhysicsWorld::Impl {
   void makeBulletWorld();
   void destroyBulletWorld();
   void rebuildStructure();
+  void optimizeTree();
   void syncPoses();
   void syncTriggers();
   void buildBody(physics::BodyRec& b);

@@ -65,6 +65,11 @@ constexpr int kKinematicGroup = btBroadphaseProxy::KinematicFilter;
 constexpr int kStaticGroup = btBroadphaseProxy::StaticFilter;
 constexpr int kTriggerGroup = btBroadphaseProxy::SensorTrigger;
 constexpr size_t kShuffledBatch = 1024;  // statics joining at once from which on they go in shuffled
+// Bullet's tree rebuild splits top-down and joins the last groups of up to 128 leaves bottom-up,
+// which costs the cube of the group size: about 50,000 instructions per leaf. Past this many
+// leaves a tree is split down to groups of kBottomUpLeaves (a 20,000-box course: 0.1 s less).
+constexpr int kLargeTree = 1024;
+constexpr int kBottomUpLeaves = 8;
 }  // namespace
 
 namespace {
@@ -196,17 +201,27 @@ void PhysicsWorld::Impl::placeOwn(ColliderRec& r) {
   co->setCollisionFlags(flags);
   co->setActivationState(ISLAND_SLEEPING);
   r.lastWorld = r.object->worldMatrix();
-  // Triggers form no broadphase pairs at all: their overlaps are tested after each step.
-  if (r.isTrigger)
-    dyn->addCollisionObject(co.get(), kTriggerGroup, 0);
-  else
-    dyn->addCollisionObject(co.get(), kStaticGroup, btBroadphaseProxy::AllFilter ^ kStaticGroup);
+  // Static colliders and triggers live in the broadphase only, not in Bullet's list of collision
+  // objects: Bullet walks that list several times per step (bounds, islands, kinematic state),
+  // and on a long course nearly all of it would be statics that never move. Pairs, rays and
+  // trigger tests need only the broadphase. Triggers form no pairs at all: their overlaps are
+  // tested after each step.
+  btVector3 mn, mx;
+  r.shape->getAabb(co->getWorldTransform(), mn, mx);
+  const int group = r.isTrigger ? kTriggerGroup : kStaticGroup;
+  const int mask = r.isTrigger ? 0 : btBroadphaseProxy::AllFilter ^ kStaticGroup;
+  co->setBroadphaseHandle(
+      broadphase->createProxy(mn, mx, r.shape->getShapeType(), co.get(), group, mask, dispatcher.get()));
   r.co = std::move(co);
 }
 
 void PhysicsWorld::Impl::dropOwn(ColliderRec& r) {
   if (!r.co) return;
-  if (dyn) dyn->removeCollisionObject(r.co.get());
+  if (btBroadphaseProxy* bp = r.co->getBroadphaseHandle(); bp && broadphase) {
+    broadphase->getOverlappingPairCache()->cleanProxyFromPairs(bp, dispatcher.get());
+    broadphase->destroyProxy(bp, dispatcher.get());
+    r.co->setBroadphaseHandle(nullptr);
+  }
   r.co.reset();
 }
 
@@ -348,7 +363,7 @@ void PhysicsWorld::Impl::rebuildStructure() {
   // Objects inserted one by one make a poor broadphase tree, and rays walk it. Rebuild it now,
   // and again once Bullet has moved the new statics to its fixed set (two steps later).
   if (own.size() >= 8) {
-    broadphase->optimize();
+    optimizeTree();
     reoptimizeIn = 3;
   }
   triggers.clear();
@@ -356,6 +371,10 @@ void PhysicsWorld::Impl::rebuildStructure() {
     if (c->isTrigger && c->co) triggers.push_back(c.get());
   for (auto& b : bodies)
     if (b->dirty) buildBody(*b);
+}
+
+void PhysicsWorld::Impl::optimizeTree() {
+  for (btDbvt& set : broadphase->m_sets) set.optimizeTopDown(set.m_leaves > kLargeTree ? kBottomUpLeaves : 128);
 }
 
 // --- poses --------------------------------------------------------------------------------
@@ -518,7 +537,7 @@ void PhysicsWorld::simulate(float dt) {
   m.preTick(dt);
   m.dyn->stepSimulation(dt, 0);  // exactly one step of dt (maxSubSteps 0: no accumulator)
   ++m.steps;
-  if (m.reoptimizeIn > 0 && --m.reoptimizeIn == 0) m.broadphase->optimize();
+  if (m.reoptimizeIn > 0 && --m.reoptimizeIn == 0) m.optimizeTree();
   m.writeBack();
   m.syncTriggers();
   m.collectAndDeliverEvents();
