@@ -112,7 +112,7 @@ double cpuSeconds(clockid_t id) {
 // Stage 20, 1280x720, seeded (the same runner models and race on every run, so two builds see
 // the same 600 frames, from one second after the start press). SDL_VIDEODRIVER picks the
 // display: offscreen by default; under xvfb-run pass SDL_VIDEODRIVER=x11.
-// Arg: 1 with level of detail (the game's setting), 0 every round primitive at full detail.
+// Arg: 1 as the game draws, 0 with the renderer's shortcuts off (level of detail, back faces).
 void BM_WholeFrame(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   Random::seed(20);
@@ -127,7 +127,7 @@ void BM_WholeFrame(benchmark::State& state) {
     state.SkipWithError(("no GL: " + win.error()).c_str());
     return;
   }
-  win.setLevelOfDetail(state.range(0) != 0);
+  win.setFullDetail(state.range(0) == 0);
   for (int i = 0; i < 5; ++i) win.render(*w, 1.f / 60), win.present(), win.finishGpu();
   std::vector<double> wall, cpu, thread;
   long faults = 0;

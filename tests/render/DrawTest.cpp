@@ -70,15 +70,20 @@ TEST(Draw, RaceSceneShowsSkyRoofsRunnersAndUi) {
   EXPECT_TRUE(red) << "the player's red shirt should be on screen";
   EXPECT_GT(win.lastInstanceCount(), 100u);
 }
-// Coarser round primitives for what shows small: far fewer triangles, every instance still
-// drawn, and the same picture but for outlines that move by a pixel here and there.
-TEST(Draw, LevelOfDetailKeepsThePicture) {
+// The renderer's shortcuts (coarser round primitives for what shows small, no back faces of
+// opaque closed primitives) against full detail: far fewer triangles, every instance still drawn,
+// and the same picture but for outlines that move by a pixel here and there. The player's model
+// is mirrored, which turns the winding of every triangle of its body.
+TEST(Draw, ShortcutsKeepThePicture) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   World world;
   game::registerAllTypes();
   game::registerPresentation();
   world.addSystem(std::make_unique<PhysicsWorld>());
   SceneLoader(world).loadSceneFile(std::string(ROOFTOP_TEST_DIR) + "/scenes/dev_race.json");
+  SceneObject* model = world.findPath("Player/ModelHolder/Model");
+  ASSERT_NE(model, nullptr);
+  model->setLocalScale(Vec3(-1, 1, 1));
   GameWindow win;
   WindowOptions o;
   o.hidden = true;
@@ -89,15 +94,15 @@ TEST(Draw, LevelOfDetailKeepsThePicture) {
     win.render(world, 1.f / 60);
   }
   // The same world state drawn both ways (no time passes between the two).
-  auto draw = [&](bool lod) {
-    win.setLevelOfDetail(lod);
+  auto draw = [&](bool full) {
+    win.setFullDetail(full);
     win.render(world, 0);
     return win.readPixels();
   };
-  const std::vector<unsigned char> full = draw(false);
+  const std::vector<unsigned char> full = draw(true);
   const long fullTriangles = win.lastTriangles();
   const size_t fullInstances = win.lastDrawnInstances();
-  const std::vector<unsigned char> coarse = draw(true);
+  const std::vector<unsigned char> coarse = draw(false);
   EXPECT_LT(win.lastTriangles(), fullTriangles * 7 / 10) << "full detail: " << fullTriangles;
   EXPECT_EQ(win.lastDrawnInstances(), fullInstances);
   ASSERT_EQ(full.size(), coarse.size());
@@ -108,7 +113,7 @@ TEST(Draw, LevelOfDetailKeepsThePicture) {
     differ += d > 24;
   }
   const long pixels = long(full.size() / 4);
-  EXPECT_LT(differ, pixels / 200) << differ << " of " << pixels << " pixels differ";
-  std::printf("level of detail: %ld of %ld triangles, %ld of %ld pixels differ\n", win.lastTriangles(), fullTriangles, differ, pixels);
+  EXPECT_LT(differ, pixels / 2000) << differ << " of " << pixels << " pixels differ";
+  std::printf("shortcuts: %ld of %ld triangles, %ld of %ld pixels differ\n", win.lastTriangles(), fullTriangles, differ, pixels);
 }
 }  // namespace

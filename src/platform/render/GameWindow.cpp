@@ -101,7 +101,7 @@ bool GameWindow::open(const WindowOptions& o) {
   return true;
 }
 
-void GameWindow::setLevelOfDetail(bool on) { scene_->setLevelOfDetail(on); }
+void GameWindow::setFullDetail(bool on) { scene_->setFullDetail(on); }
 size_t GameWindow::lastInstanceCount() const { return list_->instanceCount(); }
 size_t GameWindow::lastDrawnInstances() const { return scene_->uploadedInstances(); }
 

@@ -74,8 +74,8 @@ class GameWindow {
   size_t lastDrawnInstances() const;
   /// GL draw calls of the last frame's cameras.
   int lastDrawCalls() const { return drawCalls_; }
-  /// Level of detail of round primitives (on by default; off: full tessellation, for comparisons).
-  void setLevelOfDetail(bool on);
+  /// Draws without the renderer's shortcuts (see SceneRenderer::setFullDetail), for comparisons.
+  void setFullDetail(bool on);
   /// Triangles the last frame's full-window cameras submitted.
   long lastTriangles() const { return triangles_; }
 

@@ -172,23 +172,26 @@ void SceneRenderer::beginFrame(const DrawList& l, int tw, int th) {
     for (const View& v : views)
       if (v.f.sees(c, bound)) px = std::max(px, round * v.pxPerUnit / std::max(glm::length(c - v.eye), 0.05f));
     if (px < 0) return -1;
-    if (!lod_ || (id != MeshId::Sphere && id != MeshId::Cylinder)) return 0;
+    if (fullDetail_ || !roundMesh(int(id))) return 0;
     return px >= kDetailRadiusPx[0] ? 0 : px >= kDetailRadiusPx[1] ? 1 : 2;
   };
   auto add = [&](const std::vector<Instance>& v, Range* out, MeshId id) {
-    for (auto& b : byLevel_) b.clear();
-    for (const Instance& in : v)
-      if (const int level = levelOf(in, id); level >= 0) byLevel_[level].push_back(in);
-    for (int lv = 0; lv < kLevels; ++lv) {
-      out[lv] = {frame_.size(), byLevel_[lv].size()};
-      frame_.insert(frame_.end(), byLevel_[lv].begin(), byLevel_[lv].end());
+    for (auto& b : byGroup_) b.clear();
+    for (const Instance& in : v) {
+      const int level = levelOf(in, id);
+      if (level < 0) continue;
+      byGroup_[glm::determinant(glm::mat3(in.model)) > 0 ? level : kMirrored].push_back(in);
+    }
+    for (int g = 0; g < kGroups; ++g) {
+      out[g] = {frame_.size(), byGroup_[g].size()};
+      frame_.insert(frame_.end(), byGroup_[g].begin(), byGroup_[g].end());
     }
   };
   for (int i = 0; i < kMeshCount; ++i) add(l.opaque[i], opaqueR_[i], MeshId(i));
   for (int i = 0; i < kMeshCount; ++i) add(l.transparent[i], transR_[i], MeshId(i));
-  Range shadowLevels[kLevels];
-  add(l.shadows, shadowLevels, MeshId::Disc);
-  shadowR_ = shadowLevels[0];
+  Range shadowGroups[kGroups];
+  add(l.shadows, shadowGroups, MeshId::Disc);
+  shadowR_ = shadowGroups[0];
   meshR_.clear();
   for (const MeshDraw& d : l.meshes) {
     meshR_.push_back({frame_.size(), 1});
@@ -294,8 +297,23 @@ void SceneRenderer::drawCamera(const DrawList& l, const CameraView& v, int x, in
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   setLitUniforms(lit_, l, v, vp, time);
-  for (int i = 0; i < kMeshCount; ++i)
-    for (int lv = 0; lv < kLevels; ++lv) drawInstances(prim_[i][lv], opaqueR_[i][lv]);
+  // Opaque closed primitives show only their outsides: their back faces are culled (about half
+  // their triangles, before the rasteriser sets them up). The view turns handedness (the scene
+  // looks along +Z, GL along -Z), so outsides wind clockwise on screen.
+  glFrontFace(GL_CW);
+  glCullFace(GL_BACK);
+  for (int i = 0; i < kMeshCount; ++i) {
+    const bool closed = i == int(MeshId::Box) || roundMesh(i);
+    for (int g = 0; g < kGroups; ++g) {
+      const Range r = opaqueR_[i][g];
+      if (!r.count) continue;
+      if (closed && g != kMirrored && !fullDetail_) glEnable(GL_CULL_FACE);
+      else glDisable(GL_CULL_FACE);
+      drawInstances(prim_[i][g == kMirrored ? 0 : g], r);
+    }
+  }
+  glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
   for (size_t i = 0; i < l.meshes.size() && i < meshR_.size(); ++i) drawInstances(colliderMesh(l.meshes[i]), meshR_[i]);
 
   // Blob shadows and see-through objects: blended, depth-tested, not depth-written.
@@ -311,7 +329,7 @@ void SceneRenderer::drawCamera(const DrawList& l, const CameraView& v, int x, in
   }
   setLitUniforms(lit_, l, v, vp, time);
   for (int i = 0; i < kMeshCount; ++i)
-    for (int lv = 0; lv < kLevels; ++lv) drawInstances(prim_[i][lv], transR_[i][lv]);
+    for (int g = 0; g < kGroups; ++g) drawInstances(prim_[i][g == kMirrored ? 0 : g], transR_[i][g]);
 
   if (!l.particles.empty()) {
     particle_.use();

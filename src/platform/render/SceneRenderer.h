@@ -32,10 +32,11 @@ class SceneRenderer {
   int drawCalls() const { return drawCalls_; }
   /// Triangles submitted by the last drawCamera (for benchmarks).
   long triangles() const { return triangles_; }
-  /// Level of detail: round primitives (spheres, cylinders, capsules) that show small in every
-  /// camera of the frame are drawn with fewer segments (on by default; off draws everything at
-  /// full tessellation, for comparisons).
-  void setLevelOfDetail(bool on) { lod_ = on; }
+  /// The renderer's shortcuts, on unless full detail is asked for: round primitives (spheres,
+  /// cylinders, capsules) that show small in every camera of the frame are drawn with fewer
+  /// segments, and opaque closed primitives without their back faces. Full detail draws every
+  /// primitive at full tessellation and both sides of every triangle (comparisons and tests).
+  void setFullDetail(bool on) { fullDetail_ = on; }
 
  private:
   static constexpr int kLevels = 3;  // MeshBuilder's kDetailLevels
@@ -56,6 +57,9 @@ class SceneRenderer {
   const GpuMesh& colliderMesh(const MeshDraw& d);
 
   GlProgram lit_, sky_, shadow_, particle_;
+  // Instances of a mesh are drawn in groups: one per level, then the mirrored ones (a model
+  // matrix with a negative determinant turns the triangles' winding), at level 0, both sides.
+  static constexpr int kGroups = kLevels + 1, kMirrored = kLevels;
   GpuMesh prim_[kMeshCount][kLevels];
   std::unordered_map<uint64_t, GpuMesh> colliderMeshes_;
   static constexpr int kRing = 3;  // buffers in flight, so an upload never waits for the GPU
@@ -64,15 +68,15 @@ class SceneRenderer {
   size_t instCap_[kRing] = {}, partCap_[kRing] = {};
   int ring_ = 0;
   void upload(unsigned buf, size_t& cap, const void* data, size_t bytes);
-  Range opaqueR_[kMeshCount][kLevels], transR_[kMeshCount][kLevels], shadowR_;
+  Range opaqueR_[kMeshCount][kGroups], transR_[kMeshCount][kGroups], shadowR_;
   std::vector<Range> meshR_;
   unsigned skyVao_ = 0, particleVao_ = 0, particleQuad_ = 0, particleInst_ = 0;
   std::vector<Instance> frame_;
   std::vector<float> particleScratch_;
   int drawCalls_ = 0;
   long triangles_ = 0;
-  bool lod_ = true;
-  std::vector<Instance> byLevel_[kLevels];
+  bool fullDetail_ = false;
+  std::vector<Instance> byGroup_[kGroups];
   std::string error_;
 };
 }  // namespace engine
