@@ -163,7 +163,7 @@ struct PhysicsWorld::Impl {
   void dropOwn(physics::ColliderRec& r);
   void purgePairs(uint32_t id);
   void dropIgnoredPairs(const physics::BodyRec* only);
-  void findBodyPairs(physics::BodyRec& b);
+  void findBodyPairs(physics::BodyRec& b, bool bodiesOnly = true);
   void refilterMovedLayers();
   void preTick(float dt);
   void writeBack();

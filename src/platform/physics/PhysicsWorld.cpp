@@ -163,19 +163,20 @@ void PhysicsWorld::Impl::dropIgnoredPairs(const BodyRec* only) {
   broadphase->getOverlappingPairCache()->processAllOverlappingPairs(&drop, dispatcher.get());
 }
 
-void PhysicsWorld::Impl::findBodyPairs(BodyRec& b) {
+void PhysicsWorld::Impl::findBodyPairs(BodyRec& b, bool bodiesOnly) {
   auto* proxy = static_cast<btDbvtProxy*>(b.body->getBroadphaseHandle());
   if (!proxy) return;
   struct Find : btDbvt::ICollide {
     btBroadphaseProxy* self;
     btOverlappingPairCache* cache;
-    Find(btBroadphaseProxy* s, btOverlappingPairCache* c) : self(s), cache(c) {}
+    bool bodiesOnly;
+    Find(btBroadphaseProxy* s, btOverlappingPairCache* c, bool b) : self(s), cache(c), bodiesOnly(b) {}
     void Process(const btDbvtNode* leaf) override {
       auto* other = static_cast<btBroadphaseProxy*>(leaf->data);
       const Rec* r = recOf(static_cast<btCollisionObject*>(other->m_clientObject));
-      if (other != self && r && r->isBody) cache->addOverlappingPair(self, other);  // the filter decides
+      if (other != self && r && (r->isBody || !bodiesOnly)) cache->addOverlappingPair(self, other);  // the filter decides
     }
-  } find(proxy, broadphase->getOverlappingPairCache());
+  } find(proxy, broadphase->getOverlappingPairCache(), bodiesOnly);
   for (btDbvt& set : broadphase->m_sets)
     if (set.m_root) set.collideTV(set.m_root, proxy->leaf->volume, find);
 }
@@ -359,7 +360,16 @@ void PhysicsWorld::Impl::rebuildStructure() {
       std::swap(own[i], own[size_t(seed >> 8) % (i + 1)]);
     }
   }
+  // A large batch joins without each static looking for its pairs (a walk of both trees per
+  // insertion that finds only the few bodies near it); the bodies already in the world look
+  // for their pairs once afterwards, and bodies built below find theirs as they join.
+  const bool batch = own.size() >= kShuffledBatch;
+  broadphase->m_deferedcollide = batch;
   for (ColliderRec* r : own) placeOwn(*r);
+  broadphase->m_deferedcollide = false;
+  if (batch)
+    for (auto& b : bodies)
+      if (b->body && !b->dirty) findBodyPairs(*b, false);
   // Objects inserted one by one make a poor broadphase tree, and rays walk it. Rebuild it now,
   // and again once Bullet has moved the new statics to its fixed set (two steps later).
   if (own.size() >= 8) {

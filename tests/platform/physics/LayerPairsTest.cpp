@@ -58,3 +58,22 @@ TEST_F(LayerPairsTest, ABodyMovedToAnotherLayerCollidesAtOnce) {
 }
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+class StaticBatchTest : public PhysicsFixture {};
+
+// A large batch of statics joins without each one looking for its pairs; a resting body that one
+// of them now overlaps must still meet it at once.
+TEST_F(StaticBatchTest, ARestingBodyMeetsAStaticOfALargeBatch) {
+  Rigidbody& rb = capsuleBody("Floater", Vec3(0, 5, 0));
+  rb.useGravity = false;
+  rb.freezeRotation = true;
+  step(10);  // settled in the world, its bounds no longer change
+  for (int i = 0; i < 1500; ++i) box("Far", Vec3(float(i % 50) * 3, -50, 100 + float(i / 50) * 3), Vec3(1));
+  box("Wall", Vec3(0.9f, 5, 0), Vec3(1, 4, 4));  // overlaps the capsule by 0.1
+  step(30);
+  EXPECT_LT(rb.object().position().x, -0.05f) << "pushed out of the new wall";
+}
+}  // namespace
+}  // namespace physics_test
