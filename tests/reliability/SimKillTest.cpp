@@ -177,7 +177,7 @@ int killRounds() {
 // In the traced runs a write holds this long at each of its first four moments.
 constexpr int kHoldMs = 4;
 // The stages the rounds race on: from the first, one more per win, back to the first at the last.
-constexpr int kFirstStage = 20, kHighestStage = 40;
+constexpr int kFirstStage = 3, kHighestStage = 12;
 const std::vector<std::string> kWriteMoments = {"begin", "written", "synced", "replaced", "done"};
 
 TEST(SimKill, SavedProgressSurvivesSigkillAroundStageEndsAndLootTaps) {

@@ -381,6 +381,26 @@ def case15(t):
     variant("fixedDeltaTime 1e39", setting(1e39))
     variant("fixedDeltaTime 1e-9", setting(1e-9))
     variant("Speed 1e39", player("Speed", 1e39))
+
+    # A reload of a scene file that broke meanwhile (replaced while the game runs): the running
+    # scene must stay, not give way to nothing.
+    path = t.scene(t.race())
+    out = os.path.join(t.tmp, "r15.json")
+    game = subprocess.Popen([t.bin, "sim", "--memory-prefs", "--seconds", "6000", "--scene-file", path, "--dump", out,
+                             "--script", script(t, [call(5000, "GameManager", "Restart"),
+                                                    {"at": 5500, "stop": True}])],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(1)  # loaded by now; the reload comes seconds later
+    with open(path, "w") as f:
+        f.write('{"objects": [{"name": "a", "components": [{"type": "NoSuchType"}]}]}')
+    game.wait()
+    d = readj(out)
+    objects = [o["path"] for o in d["final"]["objects"]] if d else []
+    kept = "GameManager" in objects
+    fault |= not kept
+    told = next((l for l in (d["final"]["log"] if d else []) if "NoSuchType" in l), "")
+    res.append(f"a reload of a file broken meanwhile: {len(objects)} objects after it, "
+               f"{'the race scene kept' if kept else 'no race scene'}; {told[:100]}")
     return fault, "; ".join(res)
 
 
