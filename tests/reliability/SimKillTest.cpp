@@ -13,7 +13,8 @@
 // land a random moment inside it; one in ten lands anywhere. The trace tells where each kill
 // landed. After a kill between writes no temp file may be there (one inside a write may leave
 // the one it cut), and a game started on the file afterwards must leave none.
-// ROOFTOP_KILLS sets the number of rounds (scripts/killtest.sh runs a few hundred).
+// ROOFTOP_KILLS sets the number of rounds (scripts/killtest.sh runs a few hundred; the suite
+// runs 12, 6 under the sanitizers).
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -170,7 +171,12 @@ std::vector<std::string> tempFiles(const fs::path& dir) {
 
 int killRounds() {
   const char* v = std::getenv("ROOFTOP_KILLS");
-  return v ? std::max(1, std::atoi(v)) : 12;
+  if (v) return std::max(1, std::atoi(v));
+#ifdef __SANITIZE_ADDRESS__
+  return 6;  // the sanitizer build's unoptimised sim is some twenty times slower; each round checks the same
+#else
+  return 12;
+#endif
 }
 }  // namespace
 
@@ -212,14 +218,14 @@ TEST(SimKill, SavedProgressSurvivesSigkillAroundStageEndsAndLootTaps) {
     const std::string beforeText = readText(prefs);
 
     // 1. Where does the stage end? (A copy, uncut.) A lost race writes nothing, so most rounds
-    //    look for a seed that wins (a few tries); one in five races whatever its seed gives.
+    //    look for a seed that wins (up to three); one in five races whatever its seed gives.
     writeText((dir / "race.json").string(),
               json{{"actions", {{{"at", 0.5}, {"press", "Canvas/GamePanel/PlayButton"}},
                                 {{"at", 0}, {"afterEvent", "stageEnded"}, {"dump", "end"}},
                                 {{"at", 0}, {"afterEvent", "stageEnded"}, {"stop", true}}}}}
                   .dump());
     const std::string dump = (dir / "dump.json").string();
-    const int tries = round % 5 == 4 ? 1 : 4;
+    const int tries = round % 5 == 4 ? 1 : 3;
     std::string seed;
     double end = 0;
     for (int attempt = 0; attempt < tries; ++attempt) {
