@@ -50,11 +50,13 @@ float SteeringBot::score(float x, const engine::Vec3& p) const {
       const bool inDanger = b.killSide > 0 ? x > b.lo.x - 1.35f && x < b.hi.x + 0.3f
                                            : x < b.hi.x + 1.35f && x > b.lo.x - 0.3f;
       if (inDanger) s -= 20 * nearWeight(dz);
-      // Beside the runner already: crossing its band on the way to x is as bad as stopping in it.
+      // Beside the runner already: crossing its band on the way to x is as bad as stopping in it
+      // (leaving a band the runner is in is what it must do).
       const float bandLo = b.killSide > 0 ? b.lo.x - 1.35f : b.lo.x - 0.3f;
       const float bandHi = b.killSide > 0 ? b.hi.x + 0.3f : b.hi.x + 1.35f;
       const float crossEnd = p.z + speed_ * std::fabs(x - p.x) / kSideSpeed + 1;
-      if (!inDanger && b.lo.z < crossEnd && b.hi.z > p.z - 0.5f && std::min(x, p.x) < bandHi &&
+      const bool inBand = p.x > bandLo && p.x < bandHi;
+      if (!inDanger && !inBand && b.lo.z < crossEnd && b.hi.z > p.z - 0.5f && std::min(x, p.x) < bandHi &&
           std::max(x, p.x) > bandLo)
         s -= 20;
     } else if (b.kind == Feature::Wall) {
