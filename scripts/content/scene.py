@@ -193,7 +193,8 @@ def end_panel():
               p={"anchor": (0.5, 0.5), "pos": (0, 440), "pivot": (0.5, 0.5), "size": (600, 100)}, extra=[pop()]),
         obj("KeysRow", comps=[rect((0.5, 0.5), (360, 120), (0, -24), p={"pos": (0, 40)})], children=[
             key_icon("Key0", -120), key_icon("Key1", 0), key_icon("Key2", 120)]),
-        obj("Chest", comps=[rect((0.5, 0.5), (150, 130), (0, -160), p={"pos": (0, -110)}),
+        # Landscape: the chest beside the keys, so the runner stands in view under them.
+        obj("Chest", comps=[rect((0.5, 0.5), (150, 130), (290, -24), p={"pos": (0, -110)}),
                             image([0.85, 0.55, 0.25, 1], "chest"),
                             {"type": "Animator", "controller": "chest", "bools": ["unlock"]}],
             children=[obj("Open", active=False, comps=[rect((0.5, 0.5), (170, 150)), image(C["gold"], "chest_open")])]),

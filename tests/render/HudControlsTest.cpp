@@ -99,3 +99,38 @@ TEST(HudControls, FocusLossPausesOnlyOnceTheWindowHasHeldTheFocus) {
   h.focusLost();
   EXPECT_TRUE(h.paused());
 }
+
+TEST(HudControls, PauseAndSoundButtonsKeepOffTheScreensOwnControls) {
+  using R = std::array<float, 4>;
+  struct Case {
+    const char* what;
+    std::vector<R> controls;
+    bool right, top;  // where the pair should end up
+  };
+  // 1280x720: the pair's spots are a row in from each corner (y 122..198 or 522..598).
+  const std::vector<Case> cases = {
+      {"nothing in the way: top right", {}, true, true},
+      {"a control elsewhere changes nothing", {{600, 300, 700, 400}}, true, true},
+      {"a tab under the top right corner", {{950, 90, 1190, 170}}, false, true},
+      {"both top spots taken", {{950, 90, 1190, 170}, {0, 100, 300, 200}}, true, false},
+      {"three spots taken", {{950, 90, 1190, 170}, {0, 100, 300, 200}, {1100, 500, 1280, 640}}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HudControls h;
+    h.avoid(c.controls);
+    h.layout(1280, 720);
+    const auto s = h.state();
+    for (const char* b : {"pause", "mute"}) {
+      const float x0 = s[b][0], y0 = s[b][1], x1 = s[b][2], y1 = s[b][3];
+      EXPECT_EQ(x0 > 640, c.right) << b;
+      EXPECT_EQ(y1 < 360, c.top) << b;
+      for (const R& r : c.controls) EXPECT_FALSE(x0 < r[2] && x1 > r[0] && y0 < r[3] && y1 > r[1]) << b;
+    }
+  }
+  // Every spot taken: the pair stays at the first one rather than vanish.
+  HudControls full;
+  full.avoid({{0, 0, 1280, 720}});
+  full.layout(1280, 720);
+  EXPECT_GT(full.state()["pause"][0].get<float>(), 640);
+}

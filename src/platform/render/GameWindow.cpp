@@ -320,6 +320,7 @@ void GameWindow::drawOverlays(float W, float H) {
   ImDrawList& fg = *ImGui::GetForegroundDrawList();
   ImFont* font = ui_->fonts().font();
   const float k = referenceScale(int(W), int(H));
+  hud_.avoid(ui_->buttonRects());  // the pause and sound buttons keep off the screen's own controls
   hud_.draw(fg, font, W, H);
   overlayButtons_.clear();
   adClose_ = {};

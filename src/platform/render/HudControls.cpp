@@ -40,9 +40,28 @@ void HudControls::frameDrawn() {
 void HudControls::layout(float w, float h) {
   // Sized from the short side, so a phone held upright gets thumb-sized buttons too.
   const float k = std::min(w, h) / 720.f;
-  const float s = 76 * k, m = 24 * k, top = 122 * k;
-  pauseBtn_ = {w - m - s, top, w - m, top + s};
-  muteBtn_ = {w - 2 * m - 2 * s + m * 0.5f, top, w - m - s - m * 0.5f, top + s};
+  const float s = 76 * k, m = 24 * k, row = 122 * k;
+  // The pair sits a row in from a corner (the corners hold the game's own boxes): the first spot
+  // that covers none of the UI's controls, else the first one.
+  auto free = [&](const Rect& r) {
+    for (const auto& a : avoid_)
+      if (r.x0 < a[2] && r.x1 > a[0] && r.y0 < a[3] && r.y1 > a[1]) return false;
+    return true;
+  };
+  struct Spot {
+    bool right, bottom;
+  };
+  bool first = true;
+  for (const Spot sp : {Spot{true, false}, Spot{false, false}, Spot{true, true}, Spot{false, true}}) {
+    const float top = sp.bottom ? h - row - s : row;
+    const float x0 = sp.right ? w - 2 * m - 2 * s + m * 0.5f : m;  // left edge of the pair
+    const Rect mute{x0, top, x0 + s, top + s}, pause{x0 + s + m * 0.5f, top, x0 + 2 * s + m * 0.5f, top + s};
+    if (first) muteBtn_ = mute, pauseBtn_ = pause, first = false;
+    if (free(mute) && free(pause)) {
+      muteBtn_ = mute, pauseBtn_ = pause;
+      break;
+    }
+  }
   const float bw = std::min(w * 0.8f, 460 * k), bh = 92 * k, gap = 26 * k;
   const float x0 = (w - bw) * 0.5f, y0 = h * 0.5f - bh * 0.5f - (bh + gap) + 50 * k;
   resumeBtn_ = {x0, y0, x0 + bw, y0 + bh};

@@ -2,7 +2,9 @@
 // The host loop's own controls, drawn above the game's UI: a pause button and a sound toggle in
 // the top-right corner, and the pause overlay (continue, restart, quit). They belong to the window,
 // not to the scene: pausing stops the host from stepping the world; the game's clock is untouched.
+#include <array>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -47,6 +49,10 @@ class HudControls {
   /// The overlay's restart or quit, once; None when nothing is pending.
   Action takeAction();
 
+  /// Window-pixel rectangles (x0, y0, x1, y1) of the UI's own controls this frame: the pause and
+  /// sound buttons take the first of their spots (top right, top left, bottom right, bottom left,
+  /// each a row below the corner) that covers none of them.
+  void avoid(std::vector<std::array<float, 4>> rects) { avoid_ = std::move(rects); }
   /// Places the controls for a w x h window (draw does it every frame).
   void layout(float w, float h);
   /// Draws the controls (and the overlay while paused) for a w x h window.
@@ -67,5 +73,6 @@ class HudControls {
   int framesWithFocus_ = 0;
   Action action_ = Action::None;
   Rect pauseBtn_, muteBtn_, resumeBtn_, restartBtn_, quitBtn_;
+  std::vector<std::array<float, 4>> avoid_;
 };
 }  // namespace engine

@@ -284,6 +284,16 @@ Button* UiRenderer::buttonAt(float x, float y) const {
   return nullptr;
 }
 
+std::vector<std::array<float, 4>> UiRenderer::buttonRects() const {
+  std::vector<std::array<float, 4>> out;
+  for (const Hit& h : hits_)
+    if (SceneObject* o = h.obj.get())
+      if (auto* b = o->get<Button>(); b && b->isLive() &&
+          buttonAt((h.rect.x + h.rect.z) * 0.5f, (h.rect.y + h.rect.w) * 0.5f) == b)  // not under a panel
+        out.push_back({h.rect.x, h.rect.y, h.rect.z, h.rect.w});
+  return out;
+}
+
 bool UiRenderer::clickAt(float x, float y) {
   Button* b = buttonAt(x, y);
   return b && b->click();

@@ -3,6 +3,7 @@
 // to the window, rectangles anchored to their parents, texts, images (tint, fill, picture or a
 // rounded rectangle), buttons (interactable, hover, press), canvas group alpha, world-space
 // labels projected from the main camera. Also answers which button a click lands on.
+#include <array>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -32,6 +33,9 @@ class UiRenderer {
   /// The button under a window point (pixels, y down) from the last draw, or nullptr. A panel
   /// drawn above a button hides it, as on the phone.
   Button* buttonAt(float x, float y) const;
+  /// Window-pixel rectangles (x0, y0, x1, y1) of the live buttons of the last draw that are in
+  /// view (no panel drawn over their centre).
+  std::vector<std::array<float, 4>> buttonRects() const;
   /// Clicks the button under the point; true if one took the click.
   bool clickAt(float x, float y);
   void setPointer(float x, float y, bool down) { px_ = x, py_ = y, pdown_ = down; }
