@@ -19,6 +19,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/World.h"
+#include "platform/gfx/Presentation.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/FontAtlas.h"
@@ -113,10 +114,13 @@ double cpuSeconds(clockid_t id) {
 // the same 600 frames, from one second after the start press). SDL_VIDEODRIVER picks the
 // display: offscreen by default; under xvfb-run pass SDL_VIDEODRIVER=x11.
 // Arg: 1 as the game draws, 0 with the renderer's shortcuts off (level of detail, back faces).
-void BM_WholeFrame(benchmark::State& state) {
+// `city`, `outline`: with the city around the course and the player's outline (the game's setting).
+void wholeFrames(benchmark::State& state, bool fullDetail, bool city, bool outline) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   Random::seed(20);
   auto w = makeWorld(20);
+  if (!city) presentation().setBackdrop({});
+  if (!outline) presentation().setOutline("", Vec3(1), 0);
   GameWindow win;
   WindowOptions o;
   o.width = 1280;
@@ -127,7 +131,7 @@ void BM_WholeFrame(benchmark::State& state) {
     state.SkipWithError(("no GL: " + win.error()).c_str());
     return;
   }
-  win.setFullDetail(state.range(0) == 0);
+  win.setFullDetail(fullDetail);
   for (int i = 0; i < 5; ++i) win.render(*w, 1.f / 60), win.present(), win.finishGpu();
   std::vector<double> wall, cpu, thread;
   long faults = 0;
@@ -179,7 +183,15 @@ void BM_WholeFrame(benchmark::State& state) {
   state.counters["triangles"] = triangles / n;
   state.counters["draw_calls"] = calls / double(state.iterations());
 }
+void BM_WholeFrame(benchmark::State& state) { wholeFrames(state, state.range(0) == 0, true, true); }
 BENCHMARK(BM_WholeFrame)->Arg(1)->Arg(0)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
+
+// What the city and the outline cost, side by side in one run (the renderer's shortcuts on): 0
+// neither, 1 the city, 2 the outline, 3 both (as the game draws).
+void BM_WholeFrameCity(benchmark::State& state) {
+  wholeFrames(state, false, (state.range(0) & 1) != 0, (state.range(0) & 2) != 0);
+}
+BENCHMARK(BM_WholeFrameCity)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
 
 void BM_SceneWalk(benchmark::State& state) {
   auto w = makeWorld();

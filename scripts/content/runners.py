@@ -1,6 +1,8 @@
 """The runner set-ups: the player's runner and the AI runner, with the scene structure every runner
 code relies on (root with component, body and capsule; child 0 model holder with the first-place
 marker and the model; AI child 2 the label holder)."""
+import math
+
 from common import obj, shape, fx
 from characters import CHARACTER_NAMES, BRACELET_NAMES, RIVAL_NAMES, RUNNER_ANIMATOR
 
@@ -25,10 +27,27 @@ def body():
 
 
 def marker():
-    # First place: a golden crown over the head, shown only while this runner leads.
-    return obj("FirstPlaceMarker", pos=[0, 1.35, 0], active=False, comps=[
-        shape("cylinder", [0.34, 0.14, 0.34], [1.0, 0.82, 0.15], emissive=0.35),
-        shape("sphere", [0.09, 0.09, 0.09], [1.0, 0.25, 0.25], center=[0, 0.1, 0.15], emissive=0.5)])
+    # First place: a golden crown over the head, shown only while this runner leads. A band with
+    # five points round its rim, a pearl on each tip and a ruby on the front.
+    gold, pearl, ruby = [1.0, 0.8, 0.12], [1.0, 0.97, 0.85], [0.95, 0.12, 0.2]
+    band_r, band_h, n = 0.17, 0.12, 5
+    points, pearls = [], []
+    for k in range(n):
+        a = 2 * math.pi * k / n
+        px, pz = math.sin(a) * (band_r - 0.02), math.cos(a) * (band_r - 0.02)
+        # Facing out from the rim, stretched upwards: the square turned 45 degrees is a tall diamond
+        # whose lower half sits in the band, so each point reads as a spike.
+        points.append(obj(f"Point{k}", pos=[px, band_h / 2, pz], rot=[0, math.degrees(a), 0], scale=[1, 1.8, 1],
+                          children=[obj("Spike", rot=[0, 0, 45], comps=[
+                              shape("box", [0.11, 0.11, 0.03], gold, emissive=0.3)])]))
+        tip = band_h / 2 + 0.11 * math.sqrt(0.5) * 1.8
+        pearls.append(shape("sphere", [0.045] * 3, pearl, center=[px, tip, pz], emissive=0.4))
+    return obj("FirstPlaceMarker", pos=[0, 1.3, 0], active=False, comps=[
+        shape("cylinder", [band_r * 2, band_h, band_r * 2], gold, emissive=0.3),
+        shape("cylinder", [band_r * 2 + 0.02, 0.03, band_r * 2 + 0.02], [0.85, 0.55, 0.08], center=[0, -band_h / 2, 0],
+              emissive=0.2),
+        shape("sphere", [0.07] * 3, ruby, center=[0, 0, -band_r], emissive=0.5)] + pearls,
+        children=points)
 
 
 def you_marker():

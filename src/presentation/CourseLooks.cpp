@@ -34,6 +34,7 @@ void registerCourseLooks(engine::Presentation& p) {
   Look concrete = look({0.78f, 0.74f, 0.68f, 1}, Pattern::Windows);
   concrete.palette = {{0.78f, 0.74f, 0.68f, 1}, {0.64f, 0.68f, 0.74f, 1}, {0.80f, 0.62f, 0.50f, 1},
                       {0.70f, 0.70f, 0.66f, 1}, {0.58f, 0.62f, 0.70f, 1}, {0.86f, 0.80f, 0.66f, 1}};
+  concrete.anchorsBackdrop = true;  // the city keeps clear of the roofs and follows them
   byPrefix(p, course::Building, concrete);
   byPrefix(p, course::Grilling, look({0.36f, 0.40f, 0.46f, 1}, Pattern::Stripes));
   byPrefix(p, course::ConstructionProp, look({0.95f, 0.70f, 0.15f, 1}, Pattern::Stripes));

@@ -7,6 +7,7 @@ void registerPresentation() {
   engine::Presentation& p = engine::presentation();
   p.clear();
   registerCourseLooks(p);
+  registerCityLooks(p);
   registerRunnerPoses(p);
   registerControls(p);
 }

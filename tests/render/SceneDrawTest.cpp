@@ -197,6 +197,7 @@ TEST_F(SceneFixture, GatherDrawsShapesCollidersAndPosesWithoutTouchingTheScene) 
   ASSERT_NE(hand, nullptr);
   const Vec3 restHand = hand->position();
 
+  presentation().setBackdrop({});  // the city around the buildings has tests of its own
   SceneGather g;
   DrawList l;
   g.gather(world, 0.016f, l);

@@ -12,6 +12,8 @@
 //               animator state stands for, and the parameters that steer the poses
 //   sprites     sprite swaps: an Image of sprite A whose Animator holds bool B is drawn as C
 //   host        the stand-in host's methods by name and what each stands for
+//   backdrop    the procedural city around the colliders whose look anchors it (gfx/Backdrop.h)
+//   outline     objects whose posed model is drawn with an outline (say, the one the camera follows)
 // Headless-safe (no GL): the simulator and tests read it as the window does.
 #include <cstdint>
 #include <string>
@@ -21,6 +23,7 @@
 
 #include "platform/core/Input.h"
 #include "platform/core/Math.h"
+#include "platform/gfx/Backdrop.h"
 
 namespace engine {
 class SceneObject;
@@ -39,6 +42,7 @@ struct Look {
   bool cloudLayer = false;       // drawn as a wide cloud layer at the top of its box, nothing else
   bool shadowsPass = false;      // blob-shadow rays pass through it (layer rules only)
   bool receivesShadows = true;   // a blob shadow that would land on it is not drawn
+  bool anchorsBackdrop = false;  // the backdrop city is laid out around it and keeps clear of it
 };
 
 struct LookRule {
@@ -114,6 +118,21 @@ class Presentation {
   /// The stand-in of host method `name`; false when the game registered none of that name.
   bool hostMethod(std::string_view name, HostStandIn& kind) const;
 
+  /// The city drawn around the course (off unless the game sets one).
+  void setBackdrop(BackdropStyle s) { backdrop_ = std::move(s); }
+  const BackdropStyle& backdrop() const { return backdrop_; }
+
+  /// Humanoid models under an object of exactly this name get an outline of `color` (rgb) about
+  /// `pixels` wide at any distance; "" (the default) outlines nothing.
+  void setOutline(std::string objectName, Vec3 color, float pixels) {
+    outlineName_ = std::move(objectName);
+    outlineColor_ = color;
+    outlinePixels_ = pixels;
+  }
+  const std::string& outlineName() const { return outlineName_; }
+  Vec3 outlineColor() const { return outlineColor_; }
+  float outlinePixels() const { return outlinePixels_; }
+
  private:
   std::vector<LookRule> looks_;
   Look default_;
@@ -121,6 +140,10 @@ class Presentation {
   std::vector<std::pair<std::string, PoseSet>> poses_;
   std::vector<SpriteSwap> swaps_;
   std::vector<std::pair<std::string, HostStandIn>> hostMethods_;
+  BackdropStyle backdrop_;
+  std::string outlineName_;
+  Vec3 outlineColor_{1};
+  float outlinePixels_ = 2.5f;
 };
 
 /// The process's registry: filled by the game at start-up, read by the renderer, the window and

@@ -79,6 +79,9 @@ struct DrawList {
   std::vector<Instance> opaque[kMeshCount];
   std::vector<Instance> transparent[kMeshCount];
   std::vector<MeshDraw> meshes;
+  std::vector<Instance> outlined[kMeshCount];  // copies of opaque parts drawn with an outline
+  Vec3 outlineColor{1};
+  float outlinePixels = 0;
   std::vector<Instance> shadows;  // discs on the ground under runners
   std::vector<Particle> particles;
   std::vector<CameraView> cameras;  // sorted by depth

@@ -66,14 +66,17 @@ struct SceneGather::Ctx {
   DrawList* out;
   World* world;
   std::vector<SceneObject*> shadowCasters;
+  std::vector<Aabb> anchors;  // world boxes the backdrop city keeps clear of
+  int outlining = 0;          // inside the registered outlined object
 };
 
 void SceneGather::gather(World& w, float realDt, DrawList& out) {
   out.clear();
-  Ctx c{&out, &w, {}};
+  Ctx c{&out, &w, {}, {}, 0};
   for (SceneObject* r : w.roots())
     if (r->activeSelf() && !r->isRemoving()) visit(*r, nullptr, nullptr, c);
   for (SceneObject* o : c.shadowCasters) addShadow(*o, c);
+  addBackdrop(c);
   std::stable_sort(out.cameras.begin(), out.cameras.end(),
                    [](const CameraView& a, const CameraView& b) { return a.depth < b.depth; });
   particles_.step(realDt, w.clock().timeScale() > 0, out.particles);
@@ -113,9 +116,22 @@ void SceneGather::visit(SceneObject& o, const Mat4* posedParent, const Animator*
   }
   const bool posed = pushed || posedParent;
 
-  if (o.get<Shape>())
+  const bool outlined = !presentation().outlineName().empty() && o.name() == presentation().outlineName();
+  c.outlining += outlined;
+  if (o.get<Shape>()) {
+    size_t before[kMeshCount];
+    for (int i = 0; i < kMeshCount; ++i) before[i] = c.out->opaque[i].size();
     addShape(o, m, c);
-  else if (!o.get<Rigidbody>())
+    if (c.outlining && posed) {  // the posed model's solid parts, not the markers about it
+      // A capsule's outline is its body alone: its caps sit in the joints, where the neighbouring
+      // parts cover them, and would cost the most triangles.
+      bool capsule = false;
+      for (const Shape* sh : o.getAll<Shape>()) capsule = capsule || sh->mesh == "capsule";
+      for (int i = 0; i < kMeshCount; ++i)
+        if (!(capsule && i == int(MeshId::Sphere)))
+          c.out->outlined[i].insert(c.out->outlined[i].end(), c.out->opaque[i].begin() + long(before[i]), c.out->opaque[i].end());
+    }
+  } else if (!o.get<Rigidbody>())
     addColliders(o, m, c);
   if (o.get<Rigidbody>() || (o.get<Shape>() && o.get<Shape>()->castShadow)) c.shadowCasters.push_back(&o);
   if (auto* t = o.get<Text>()) c.out->labels.push_back({t, Vec3(m[3]), groupAlpha(o)});
@@ -152,6 +168,7 @@ void SceneGather::visit(SceneObject& o, const Mat4* posedParent, const Animator*
   for (SceneObject* ch : o.children())
     if (!ch->isRemoving()) visit(*ch, posed ? &m : nullptr, rig, c);
   if (pushed) poseStack.pop_back();
+  c.outlining -= outlined;
 }
 
 void SceneGather::addShape(SceneObject& o, const Mat4& m, Ctx& c) {
@@ -207,6 +224,14 @@ void SceneGather::addColliders(SceneObject& o, const Mat4& m, Ctx& c) {
       continue;
     }
     if (col->isTrigger && !look.drawTrigger) continue;
+    if (look.anchorsBackdrop && !col->isTrigger)
+      if (auto* b = dynamic_cast<BoxCollider*>(col)) {
+        // The box's world bounds: the centre plus its axes' reach along each world axis.
+        const Vec3 center(m * Vec4(col->center, 1));
+        const Vec3 reach = glm::abs(Vec3(m[0])) * (b->size.x * 0.5f) + glm::abs(Vec3(m[1])) * (b->size.y * 0.5f) +
+                           glm::abs(Vec3(m[2])) * (b->size.z * 0.5f);
+        c.anchors.push_back({center - reach, center + reach});
+      }
     Instance in;
     in.color = color;
     in.extra = Vec4(look.emissive, float(look.pattern), 0, 0);
@@ -237,6 +262,33 @@ void SceneGather::addColliders(SceneObject& o, const Mat4& m, Ctx& c) {
   }
 }
 
+void SceneGather::addBackdrop(Ctx& c) {
+  const BackdropStyle& style = presentation().backdrop();
+  c.out->outlineColor = presentation().outlineColor();
+  c.out->outlinePixels = presentation().outlinePixels();
+  if (!style.enabled || c.anchors.empty()) return;
+  const std::vector<BackdropBlock>& blocks = backdrop_.get(c.anchors, style);
+  // Only what the first full-window camera can make out through the fog is handed on (up to 85 %
+  // fog, where a block that appears is barely told from the sky); the far towers fade later, by
+  // their haze.
+  const CameraView* view = nullptr;
+  for (const CameraView& v : c.out->cameras)
+    if (v.full() && (!view || v.depth < view->depth)) view = &v;
+  const float fogEnd = c.out->env.fogEnd, fogStart = c.out->env.fogStart;
+  for (const BackdropBlock& b : blocks) {
+    if (view) {
+      const float seen = fogStart + (fogEnd - fogStart) * (1 + b.haze) * 0.85f;
+      const Vec3 d = glm::max(glm::abs(view->position - b.center) - b.size * 0.5f, Vec3(0));
+      if (glm::dot(d, d) > seen * seen) continue;
+    }
+    Instance in;
+    in.model = glm::translate(Mat4(1), b.center) * glm::scale(Mat4(1), b.size);
+    in.color = b.color;
+    in.extra = Vec4(0, b.pattern, b.haze, 0);
+    c.out->opaque[int(MeshId::Box)].push_back(in);
+  }
+}
+
 void SceneGather::addShadow(SceneObject& o, Ctx& c) {
   const Vec3 p = o.position();
   RaycastHit hit;
@@ -255,6 +307,7 @@ void SceneGather::addShadow(SceneObject& o, Ctx& c) {
 void DrawList::clear() {
   for (auto& v : opaque) v.clear();
   for (auto& v : transparent) v.clear();
+  for (auto& v : outlined) v.clear();
   meshes.clear();
   shadows.clear();
   particles.clear();

@@ -26,7 +26,9 @@ class SceneGather {
   void addShape(SceneObject& o, const Mat4& m, Ctx& c);
   void addColliders(SceneObject& o, const Mat4& m, Ctx& c);
   void addShadow(SceneObject& o, Ctx& c);
+  void addBackdrop(Ctx& c);
   ParticleSimulator particles_;
+  BackdropCache backdrop_;
 };
 
 /// The registered look of a collider drawn without a Shape (gfx/Presentation.h), and its colour

@@ -51,6 +51,7 @@ bool SceneRenderer::init() {
   if (!sky_.build(shaders::kSkyVs, shaders::kSkyFs)) return error_ = "sky " + sky_.error(), false;
   if (!shadow_.build(shaders::kLitVs, shaders::kShadowFs)) return error_ = "shadow " + shadow_.error(), false;
   if (!particle_.build(shaders::kParticleVs, shaders::kParticleFs)) return error_ = "particle " + particle_.error(), false;
+  if (!outline_.build(shaders::kOutlineVs, shaders::kOutlineFs)) return error_ = "outline " + outline_.error(), false;
   glGenBuffers(1, &instanceVbo_);
   glGenBuffers(kRing, instRing_);
   glGenBuffers(kRing, partRing_);
@@ -189,6 +190,7 @@ void SceneRenderer::beginFrame(const DrawList& l, int tw, int th) {
   };
   for (int i = 0; i < kMeshCount; ++i) add(l.opaque[i], opaqueR_[i], MeshId(i));
   for (int i = 0; i < kMeshCount; ++i) add(l.transparent[i], transR_[i], MeshId(i));
+  for (int i = 0; i < kMeshCount; ++i) add(l.outlined[i], outlineR_[i], MeshId(i));
   Range shadowGroups[kGroups];
   add(l.shadows, shadowGroups, MeshId::Disc);
   shadowR_ = shadowGroups[0];
@@ -262,6 +264,24 @@ void SceneRenderer::setLitUniforms(GlProgram& p, const DrawList& l, const Camera
   p.set("uTime", time);
 }
 
+void SceneRenderer::drawOutline(const DrawList& l, const CameraView& v, const Mat4& vp, int w, int h) {
+  bool any = false;
+  for (const auto& groups : outlineR_)
+    for (const Range& r : groups) any = any || r.count;
+  if (!any || l.outlinePixels <= 0) return;
+  // One pass after the opaque ones: the model's parts grown and pushed away from the camera, so
+  // the model itself hides them everywhere but round its silhouette.
+  const float vfov = float(w) < float(h) && v.portraitFov > 0 ? v.portraitFov : v.fov;
+  const float perPixel = 2.f * std::tan(glm::radians(clampf(vfov, 5, 170)) * 0.5f) / float(std::max(1, h));
+  outline_.use();
+  outline_.set("uViewProj", vp);
+  outline_.set("uCamPos", v.position);
+  outline_.set("uOutlineColor", l.outlineColor);
+  outline_.set("uWorldPerPixel", perPixel * l.outlinePixels);
+  for (int i = 0; i < kMeshCount; ++i)
+    for (int g = 0; g < kGroups; ++g) drawInstances(prim_[i][g == kMirrored ? 0 : g], outlineR_[i][g]);
+}
+
 void SceneRenderer::drawCamera(const DrawList& l, const CameraView& v, int x, int y, int w, int h, float time) {
   drawCalls_ = 0;
   triangles_ = 0;
@@ -315,6 +335,7 @@ void SceneRenderer::drawCamera(const DrawList& l, const CameraView& v, int x, in
   glDisable(GL_CULL_FACE);
   glFrontFace(GL_CCW);
   for (size_t i = 0; i < l.meshes.size() && i < meshR_.size(); ++i) drawInstances(colliderMesh(l.meshes[i]), meshR_[i]);
+  drawOutline(l, v, vp, w, h);
 
   // Blob shadows and see-through objects: blended, depth-tested, not depth-written.
   glEnable(GL_BLEND);

@@ -56,7 +56,8 @@ class SceneRenderer {
   void setLitUniforms(GlProgram& p, const DrawList& l, const CameraView& v, const Mat4& vp, float time);
   const GpuMesh& colliderMesh(const MeshDraw& d);
 
-  GlProgram lit_, sky_, shadow_, particle_;
+  void drawOutline(const DrawList& l, const CameraView& v, const Mat4& vp, int w, int h);
+  GlProgram lit_, sky_, shadow_, particle_, outline_;
   // Instances of a mesh are drawn in groups: one per level, then the mirrored ones (a model
   // matrix with a negative determinant turns the triangles' winding), at level 0, both sides.
   static constexpr int kGroups = kLevels + 1, kMirrored = kLevels;
@@ -68,7 +69,7 @@ class SceneRenderer {
   size_t instCap_[kRing] = {}, partCap_[kRing] = {};
   int ring_ = 0;
   void upload(unsigned buf, size_t& cap, const void* data, size_t bytes);
-  Range opaqueR_[kMeshCount][kGroups], transR_[kMeshCount][kGroups], shadowR_;
+  Range opaqueR_[kMeshCount][kGroups], transR_[kMeshCount][kGroups], outlineR_[kMeshCount][kGroups], shadowR_;
   std::vector<Range> meshR_;
   unsigned skyVao_ = 0, particleVao_ = 0, particleQuad_ = 0, particleInst_ = 0;
   std::vector<Instance> frame_;

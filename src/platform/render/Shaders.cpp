@@ -1,15 +1,18 @@
 #include "platform/render/Shaders.h"
 
 namespace engine::shaders {
-const char* kLitVs = R"(#version 330 core
-layout(location=0) in vec3 aPos;
-layout(location=1) in vec3 aNormal;
-layout(location=2) in vec4 iM0;
-layout(location=3) in vec4 iM1;
-layout(location=4) in vec4 iM2;
-layout(location=5) in vec4 iM3;
-layout(location=6) in vec4 iColor;
-layout(location=7) in vec4 iExtra;
+// A unit primitive's vertex and the per-instance model matrix, colour and extras.
+#define ROOFTOP_INSTANCE_INPUTS \
+  "layout(location=0) in vec3 aPos;\n" \
+  "layout(location=1) in vec3 aNormal;\n" \
+  "layout(location=2) in vec4 iM0;\n" \
+  "layout(location=3) in vec4 iM1;\n" \
+  "layout(location=4) in vec4 iM2;\n" \
+  "layout(location=5) in vec4 iM3;\n" \
+  "layout(location=6) in vec4 iColor;\n" \
+  "layout(location=7) in vec4 iExtra;\n"
+
+const char* kLitVs = "#version 330 core\n" ROOFTOP_INSTANCE_INPUTS R"(
 uniform mat4 uViewProj;
 out vec3 vWorld; out vec3 vNormal; out vec4 vColor; out vec4 vExtra; out vec3 vLocal; out vec3 vScale;
 void main() {
@@ -34,6 +37,14 @@ float noise(vec2 p) {
   vec2 i = floor(p), f = fract(p); f = f * f * (3.0 - 2.0 * f);
   return mix(mix(hash(i), hash(i + vec2(1, 0)), f.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), f.x), f.y);
 }
+// How much of the pixel footprint [x - w/2, x + w/2] (in cells) the band [a, b] of each cell
+// covers: the box-filtered pulse train, exact at any distance, so far walls settle to the band's
+// mean coverage instead of shimmering.
+float bandIntegral(float x, float a, float b) { return floor(x) * (b - a) + clamp(fract(x), a, b) - a; }
+float band(float x, float w, float a, float b) {
+  w = max(w, 1e-4);
+  return (bandIntegral(x + 0.5 * w, a, b) - bandIntegral(x - 0.5 * w, a, b)) / w;
+}
 void main() {
   vec3 n = normalize(vNormal);
   vec3 base = vColor.rgb;
@@ -52,24 +63,31 @@ void main() {
   if (pattern == 1) {  // buildings: window rows on the walls, tar and tiles on the roof
     if (abs(n.y) < 0.5) {
       vec2 uv = vec2(dot(vWorld.xz, abs(n.x) > 0.5 ? vec2(0, 1) : vec2(1, 0)), vWorld.y);
-      vec2 cell = fract(uv / vec2(2.4, 3.2));
-      vec2 id = floor(uv / vec2(2.4, 3.2));
-      float win = step(0.22, cell.x) * step(cell.x, 0.78) * step(0.28, cell.y) * step(cell.y, 0.8);
-      float lit = hash(id);
+      vec2 c = uv / vec2(2.4, 3.2);
+      vec2 fw = fwidth(c);
+      float win = band(c.x, fw.x, 0.22, 0.78) * band(c.y, fw.y, 0.28, 0.8);
+      // Each pane's own brightness fades to the mean once a cell shrinks below a few pixels.
+      float lit = mix(hash(floor(c)), 0.5, clamp(max(fw.x, fw.y) * 3.0 - 0.5, 0.0, 1.0));
       vec3 glass = mix(vec3(0.16, 0.22, 0.32), vec3(0.55, 0.7, 0.85), 0.35 + 0.4 * lit);
       base = mix(base, glass, win * 0.85);
-      base *= 0.92 + 0.08 * step(0.96, fract(vWorld.y / 3.2));
+      base *= 0.92 + 0.08 * band(c.y, fw.y, 0.96, 1.0);
     } else if (n.y > 0.5) {  // roofs: warm grey tar with a tile grid, walls keep their colour
       base = mix(base, vec3(0.66, 0.63, 0.58), 0.6);
-      vec2 g = abs(fract(vWorld.xz / 2.0) - 0.5);
-      base *= 0.93 + 0.07 * smoothstep(0.47, 0.5, max(g.x, g.y));
+      vec2 t = vWorld.xz / 2.0 + 0.03;
+      vec2 tw = fwidth(t);
+      float joint = max(band(t.x, tw.x, 0.0, 0.06), band(t.y, tw.y, 0.0, 0.06));
+      base *= 0.93 + 0.07 * joint;
       base *= 0.95 + 0.05 * noise(vWorld.xz * 0.7);
     }
-  } else if (pattern == 3) {  // finish: checker
-    vec2 c = floor(vWorld.xz * 1.5);
-    base = mod(c.x + c.y, 2.0) < 1.0 ? vec3(0.08) : vec3(0.97);
+  } else if (pattern == 3) {  // finish: checker on every face (the curtain's faces stand upright)
+    vec2 uv = abs(n.y) > 0.5 ? vWorld.xz : vec2(abs(n.x) > 0.5 ? vWorld.z : vWorld.x, vWorld.y);
+    vec2 c = uv * 0.75;  // two squares a cell
+    vec2 fw = fwidth(c);
+    vec2 h = vec2(band(c.x, fw.x, 0.0, 0.5), band(c.y, fw.y, 0.0, 0.5)) * 2.0 - 1.0;
+    base = mix(vec3(0.08), vec3(0.97), 0.5 + 0.5 * h.x * h.y);
   } else if (pattern == 4) {  // hazard stripes
-    float s = step(0.5, fract((vWorld.x + vWorld.y + vWorld.z) * 1.2));
+    float u = (vWorld.x + vWorld.y + vWorld.z) * 1.2;
+    float s = band(u, fwidth(u), 0.5, 1.0);
     base = mix(base, base * 0.25, s * 0.6);
   }
   vec3 L = -uSunDir;
@@ -84,11 +102,37 @@ void main() {
   col = mix(col, base * 1.15, emissive);
   // Distance fog, and the walls fading into the fog layer below the roofs.
   float d = length(vWorld - uCamPos);
-  float f = clamp((d - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+  float f = clamp((d - uFog.x) / ((uFog.y - uFog.x) * (1.0 + vExtra.z)), 0.0, 1.0);  // z: haze
   float below = clamp((uFogPlaneY + 12.0 - vWorld.y) / 22.0, 0.0, 1.0);
   f = max(f, below * below);
   oColor = vec4(mix(col, uFogColor, f), alpha);
 }
+)";
+
+// The outline: each part grown about its centre by a world margin that keeps `uWorldPerPixel`
+// x distance at any distance, and pushed `kPush` away from the camera: the model's own parts,
+// nearer, cover the grown copies everywhere but round the silhouette.
+const char* kOutlineVs = "#version 330 core\n" ROOFTOP_INSTANCE_INPUTS R"(
+uniform mat4 uViewProj; uniform vec3 uCamPos; uniform float uWorldPerPixel;
+const float kPush = 0.35;
+void main() {
+  mat4 m = mat4(iM0, iM1, iM2, iM3);
+  mat3 m3 = mat3(m);
+  vec3 s = vec3(length(m3[0]), length(m3[1]), length(m3[2]));
+  float d = distance(uCamPos, m[3].xyz);
+  // Pushed back, a copy looks smaller by d / (d + kPush): the margin makes up for it.
+  float margin = uWorldPerPixel * (d + kPush);
+  vec3 grownLocal = aPos * ((s * (d + kPush) / max(d, 1e-3) + 2.0 * margin) / max(s, vec3(1e-4)));
+  vec3 w = (m * vec4(grownLocal, 1.0)).xyz;
+  vec3 away = normalize(m[3].xyz - uCamPos);
+  gl_Position = uViewProj * vec4(w + away * kPush, 1.0);
+}
+)";
+
+const char* kOutlineFs = R"(#version 330 core
+uniform vec3 uOutlineColor;
+out vec4 oColor;
+void main() { oColor = vec4(uOutlineColor, 1.0); }
 )";
 
 const char* kSkyVs = R"(#version 330 core
