@@ -14,6 +14,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/Widgets.h"
+#include "prefkeys/GameEvents.h"
 #include "race/GameManager.h"
 
 namespace game {
@@ -21,7 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 constexpr float kFrame = 1.f / 60;
 constexpr float kPlayAt = 0.5f;
-constexpr float kTeleport = 1.5f;  // no runner moves this far in one frame but by a respawn
 
 // What lives for the whole process in the game: a fresh start for every race of a worker.
 void freshProcess() {
@@ -34,17 +34,28 @@ void freshProcess() {
   holdSteer(0);
 }
 
-// Follows one runner frame by frame: its path, its falls and what each fall cost.
+// Follows one runner frame by frame: its path, its falls (its "runnerRespawned" events) and what
+// each fall cost.
 class Tracker {
  public:
+  Tracker(engine::World& w, std::string runner) : world_(w), runner_(std::move(runner)) {
+    sub_ = w.events().subscribe(
+        [this](const engine::GameEvent& e) {
+          if (e.stringField("runner") != runner_) return;
+          const engine::Vec3 to(float(e.floatField("x")), float(e.floatField("y")), float(e.floatField("z")));
+          falls_.push_back({farthest_, to, -1});
+          open_.push_back({falls_.size() - 1, farthestT_});
+        },
+        events::RunnerRespawned);
+  }
+  ~Tracker() { world_.events().unsubscribe(sub_); }
+  Tracker(const Tracker&) = delete;
+  Tracker& operator=(const Tracker&) = delete;
+
   void sample(const engine::Vec3& p, float t) {
-    if (has_ && glm::length(p - last_) > kTeleport) {
-      falls_.push_back({farthest_, p, -1});
-      open_.push_back({falls_.size() - 1, farthestT_});
-    }
     for (size_t i = 0; i < open_.size();) {
       Fall& f = falls_[open_[i].first];
-      if (p.z >= f.from.z && glm::length(p - last_) <= kTeleport) {
+      if (p.z >= f.from.z) {
         f.cost = t - open_[i].second;
         open_.erase(open_.begin() + i);
       } else {
@@ -59,7 +70,6 @@ class Tracker {
       line_.push_back(p);
       nextLine_ = t + 0.1f;
     }
-    last_ = p;
     has_ = true;
   }
   void finish(RunResult& r) {
@@ -68,8 +78,11 @@ class Tracker {
   }
 
  private:
+  engine::World& world_;
+  std::string runner_;
+  int sub_ = 0;
   bool has_ = false;
-  engine::Vec3 last_{0}, farthest_{0};
+  engine::Vec3 farthest_{0};
   float farthestT_ = 0, nextLine_ = 0;
   std::vector<Fall> falls_;
   std::vector<std::pair<size_t, float>> open_;
@@ -133,7 +146,7 @@ RunResult runRace(const std::string& contentDir, int stage, Driver d, uint64_t s
   if (!app->loadScene(0)) return r;
   engine::World& w = app->world();
   std::unique_ptr<SteeringBot> bot;
-  Tracker track;
+  Tracker track(w, "Player");
   float t = 0;
   bool started = false;
   while (t < limit + kPlayAt) {
@@ -170,7 +183,7 @@ RunResult runPiece(const std::string& contentDir, const std::string& pattern, co
   engine::World& w = app->world();
   std::unique_ptr<SteeringBot> bot;
   if (d == Driver::Bot) bot = std::make_unique<SteeringBot>(CourseView::read(w));
-  Tracker track;
+  Tracker track(w, "Runner");
   float t = 0;
   while (t < limit) {
     engine::SceneObject* runner = w.find("Runner");
@@ -192,6 +205,16 @@ RunResult runPiece(const std::string& contentDir, const std::string& pattern, co
 }  // namespace game
 
 namespace game {
+std::unique_ptr<GameApp> openPiece(const std::string& contentDir, const std::string& pattern,
+                                   const std::string& runnerTemplate, uint64_t seed) {
+  const std::string scene = writePieceScene(contentDir, pattern, runnerTemplate);
+  auto app = makeApp(contentDir, seed, scene);
+  const bool loaded = app->loadScene(0);
+  std::error_code ec;
+  fs::remove(scene, ec);
+  return loaded ? std::move(app) : nullptr;
+}
+
 CourseView pieceView(const std::string& contentDir, const std::string& pattern) {
   const std::string scene = writePieceScene(contentDir, pattern, "AIRunner");
   auto app = makeApp(contentDir, 1, scene);

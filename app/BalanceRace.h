@@ -3,6 +3,7 @@
 // control pressed at 0.5 s), with an idle player or the steering bot on the keys; and one course
 // piece run alone by one runner, for the piece proofs.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,12 @@ RunResult runPiece(const std::string& contentDir, const std::string& pattern, co
 }  // namespace game
 
 namespace game {
+class GameApp;
+/// `pattern` alone at the origin with one runner "Runner" from `runnerTemplate` on its first roof
+/// (the player's runner with its left and right controls), loaded; null when it does not load.
+std::unique_ptr<GameApp> openPiece(const std::string& contentDir, const std::string& pattern,
+                                   const std::string& runnerTemplate, uint64_t seed);
+
 struct CourseView;
 /// The course objects of `pattern` placed alone at the origin, as the runners meet them.
 CourseView pieceView(const std::string& contentDir, const std::string& pattern);

@@ -11,6 +11,7 @@
 #include "BalanceRace.h"
 #include "BalanceWorkers.h"
 #include "GameApp.h"
+#include "ValidateFalls.h"
 #include "ValidateMaps.h"
 #include "ValidateRules.h"
 
@@ -20,12 +21,16 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 const char* kUsage =
-    "usage: rooftop validate [--seeds N] [--jobs N] [--maps DIR] [--content DIR]\n"
+    "usage: rooftop validate [--seeds N] [--jobs N] [--maps DIR] [--content DIR] [--fall-step UNITS]\n"
+    "                        [--strict-falls]\n"
     "Proves every course piece of the race scene's Patterns: crossed alone by the player's runner\n"
     "(idle and steered by the bot) and by an AI runner in N seeded runs (default 20); names against\n"
     "layers and tags; one END; spawn coverage (from every point a runner can fall off, the nearest\n"
-    "spawn point is not ahead of it); no fall puts a runner ahead of where it had got to. --maps\n"
-    "writes a top-down PNG per piece. Exit status 1 when a proof fails.\n";
+    "spawn point is not ahead of it); no fall puts a runner ahead of where it had got to. Falls\n"
+    "forced every UNITS along each piece (default 3; 0: none) by holding left or right, each raced\n"
+    "against staying on the roof; those that put the runner back ahead of where it left the roof or\n"
+    "cost under 2 s are listed, and fail the proof with --strict-falls. --maps writes a top-down PNG\n"
+    "per piece. Exit status 1 when a proof fails.\n";
 
 struct Run {
   std::string runner;  // template
@@ -86,6 +91,8 @@ float median(std::vector<float> v) {
 
 int runValidate(int argc, char** argv) {
   int seeds = 20, jobs = 0;
+  float fallStep = 3;
+  bool strictFalls = false;
   std::string mapsDir, contentDir = defaultContentDir();
   for (int i = 0; i < argc; ++i) {
     const std::string a = argv[i];
@@ -101,6 +108,8 @@ int runValidate(int argc, char** argv) {
       else if (a == "--jobs") jobs = std::stoi(next());
       else if (a == "--maps") mapsDir = next();
       else if (a == "--content") contentDir = next();
+      else if (a == "--fall-step") fallStep = std::stof(next());
+      else if (a == "--strict-falls") strictFalls = true;
       else if (a == "--help" || a == "-h") {
         std::fputs(kUsage, stdout);
         return 0;
@@ -115,6 +124,10 @@ int runValidate(int argc, char** argv) {
   }
   if (seeds < 1) {
     std::fprintf(stderr, "rooftop validate: --seeds must be at least 1\n");
+    return 2;
+  }
+  if (!(fallStep == 0 || (fallStep >= 0.5f && fallStep <= 100))) {
+    std::fprintf(stderr, "rooftop validate: --fall-step must be 0 (no forced falls) or 0.5 to 100 units\n");
     return 2;
   }
   json scene, courses;
@@ -280,6 +293,14 @@ int runValidate(int argc, char** argv) {
     std::printf("player falls in the runs: %d, the cheapest cost %.2f s against staying on the roof\n", costed, minCost);
   else
     std::printf("player falls in the runs: none\n");
+  if (fallStep > 0) {
+    const FallProof falls = proveFalls(contentDir, patterns, endZ, fallStep, workers);
+    std::printf("forced falls: %d of %d samples fell; %zu gain ground or cost under %.0f s\n", falls.falls,
+                falls.samples, falls.errors.size(), kMinFallCost);
+    if (strictFalls) errors.insert(errors.end(), falls.errors.begin(), falls.errors.end());
+    else
+      for (const std::string& e : falls.errors) std::printf("fall: %s\n", e.c_str());
+  }
   for (const std::string& e : errors) std::printf("error: %s\n", e.c_str());
   std::printf("validate: %s (%zu problems)\n", errors.empty() ? "all pieces proved" : "FAILED", errors.size());
   return errors.empty() ? 0 : 1;

@@ -110,6 +110,12 @@ bool supported(const CourseView& v, float x, float z, float fogTop) {
   return false;
 }
 
+bool railingAt(const CourseView& v, float x, float z) {
+  for (const CourseBox& b : v.boxes)
+    if (b.kind == Feature::Barrier && x >= b.lo.x && x <= b.hi.x && z >= b.lo.z && z <= b.hi.z) return true;
+  return false;
+}
+
 bool killBeside(const CourseView& v, float x, float z, float top) {
   for (const CourseBox& b : v.boxes)
     if (b.kind == Feature::Kill && z >= b.lo.z && z <= b.hi.z && b.lo.y <= top + 1 && b.hi.y >= top + 1 &&
@@ -169,7 +175,7 @@ std::vector<CoverageFinding> checkSpawnCoverage(const CourseView& v, float endZ,
     const float top = b.hi.y;
     // The far edge: a runner that falls short drops into the gap down to the next building's face.
     for (float x = b.lo.x + 0.4f; x <= b.hi.x - 0.4f; x += 0.5f) {
-      if (supported(v, x, b.hi.z + 0.3f, fogTop)) continue;
+      if (supported(v, x, b.hi.z + 0.3f, fogTop) || railingAt(v, x, b.hi.z - 0.3f)) continue;
       float face = std::min(b.hi.z + 12, endZ + 1.5f);  // the next piece starts 1.5 past END
       for (const CourseBox& n : v.boxes)
         if (n.kind == Feature::Roof && n.lo.z >= b.hi.z - 0.01f && x >= n.lo.x && x <= n.hi.x) face = std::min(face, n.lo.z);
@@ -182,7 +188,8 @@ std::vector<CoverageFinding> checkSpawnCoverage(const CourseView& v, float endZ,
     for (float side : {-1.f, 1.f}) {
       const float ex = side < 0 ? b.lo.x : b.hi.x;
       for (float z = b.lo.z + 0.25f; z < b.hi.z; z += 0.5f) {
-        if (supported(v, ex + side * 0.2f, z, fogTop)) continue;
+        // A railing beyond the edge, or one standing on it, keeps runners on the roof.
+        if (supported(v, ex + side * 0.2f, z, fogTop) || railingAt(v, ex - side * 0.2f, z)) continue;
         std::vector<engine::Vec3> fogTests;
         for (float dz = 0; dz <= 3; dz += 0.5f) fogTests.push_back({ex + side * 0.5f, fogTop + kFogTest, z + dz});
         test({ex, top, z}, fogTests, false);

@@ -14,7 +14,9 @@ Conventions every piece keeps (docs/content.md):
     SPAWN_BACK before each gap whose falls it can take (the nearest spawn point from anywhere in
     the gap must lie behind it), so a fall always puts the runner back before the gap;
   - roofs and walkways carry railings (layer 2: solid, never seen by a runner's rays) along their
-    sides, so runners leave a roof only at its far end or where a piece opens a side on purpose.
+    sides, solid in one piece along each line of them and across its gaps, so runners leave their
+    lane only where a piece opens a side on purpose (holding a steering key presses a runner
+    against a railing).
 """
 from common import obj, shape, box
 
@@ -26,6 +28,14 @@ WALL_X = 0.95  # inner face of wall-run walls: within 1 of the player's lane
 SPAWN_FIRST = 20.0  # the first spawn point of a piece: far enough past the joint before it
 SPAWN_BACK = 10.0   # a gap's spawn point stands this far before it: a fall costs the run back
 RAIL_H = 2.4
+# A railing's solid part is this thick and stands on the building's edge (the building is wider
+# than the lane by it): holding a steering key moves a runner into the railing every frame, and a
+# thin one, or one with no roof under it, lets it through. It reaches RAIL_WALL above the highest
+# roof of its stretch, unseen above the drawn rail: a runner climbing a wall or a prop beside it
+# stays inside, and none comes down on its top, where no ray would find ground under it.
+RAIL_T = 1.0
+RAIL_WALL = 6.0
+RAIL_LOW_T = 0.3  # between walkways side by side, and beside a catch roof (a thick top there is a ledge)
 
 PALETTE = {
     "slide": [0.95, 0.38, 0.2],
@@ -53,6 +63,7 @@ class Pattern:
         self.z_min = 0
         self.z_max = 0
         self.surfaces = []  # (z0, z1, top, x, width, low): what runners stand on
+        self.railed = []    # (z0, z1, top, rail line x, side index): drawn railings made solid by lane_rails()
         self.count = {}
 
     def _n(self, base):
@@ -66,28 +77,87 @@ class Pattern:
         a wall the runners climb from a lower roof (it gets a climbing lip). `rails`: railings on
         the (left, right) sides."""
         h = ROOF_DEPTH
-        self.items.append(obj(self._n(name), pos=[x, top - h / 2, (z0 + z1) / 2], comps=[box([width, h, z1 - z0])]))
+        thick = self._rail_sides(x, width, rails, name == "Building_Low")
+        bx, bw = self._under_rails(x, width, thick)
+        self.items.append(obj(self._n(name), pos=[bx, top - h / 2, (z0 + z1) / 2], comps=[box([bw, h, z1 - z0])]))
         if climb:
-            self.lip(name, z0, top, width)
-        self.rails(z0, z1, top, x, width, rails)
+            self.lip(name, z0, top, bw, bx)
+        self.rails(z0, z1, top, x, width, rails, thick)
         self.surfaces.append((z0, z1, top, x, width, name == "Building_Low"))
         self.z_max = max(self.z_max, z1)
         return self
 
-    def rails(self, z0, z1, top, x, width, sides=(True, True)):
-        """Railings along a roof's sides: solid for bodies, on layer 2 so no runner ray sees them."""
-        for side, on in zip((-1, 1), sides):
-            if on:
-                self.items.append(obj("Railing", layer=2, pos=[x + side * (width / 2 + 0.15), top + RAIL_H / 2, (z0 + z1) / 2],
-                                      comps=[box([0.3, RAIL_H, z1 - z0]),
-                                             shape("box", [0.08, 0.08, z1 - z0], PALETTE["rail"], center=[0, 1.1 - RAIL_H / 2, 0]),
-                                             shape("box", [0.3, 0.16, z1 - z0], PALETTE["post"], center=[0, 0.08 - RAIL_H / 2, 0])]))
+    @staticmethod
+    def _rail_sides(x, width, sides, low=False):
+        """Each side's railing thickness (0: none): thick along the course's outer edges, thin
+        between side-by-side walkways (a thick one's end would stand in a runner's lane) and
+        beside a catch roof."""
+        out = []
+        for on, edge in zip(sides, (x - width / 2, x + width / 2)):
+            outer = abs(edge) >= ROOF_W / 2 - 0.01
+            out.append(0.0 if not on else RAIL_T if outer and not low else RAIL_LOW_T)
+        return tuple(out)
 
-    def lip(self, name, z, top, width=ROOF_W):  # centred on the course
+    @staticmethod
+    def _under_rails(x, width, thick):
+        """The building's centre and width: the lane plus the edges that thick railings stand on."""
+        left, right = (t if t == RAIL_T else 0.0 for t in thick)
+        return x + (right - left) / 2, width + left + right
+
+    def rails(self, z0, z1, top, x, width, sides=(True, True), thick=None):
+        """Railings along a roof's sides: solid for bodies, on layer 2 so no runner ray sees them.
+        The rail is drawn at the inner face of its solid part."""
+        thick = thick or self._rail_sides(x, width, sides)
+        for si, side in enumerate((-1, 1)):
+            t = thick[si]
+            if not t:
+                continue
+            line = x + side * (width / 2 + t / 2)
+            if t == RAIL_T:  # drawn and made solid by lane_rails(), one piece per stretch
+                self.railed.append((z0, z1, top, line, si))
+                continue
+            self.items.append(obj("Railing", layer=2, pos=[line, top + RAIL_H / 2, (z0 + z1) / 2],
+                                  comps=[box([t, RAIL_H, z1 - z0])] +
+                                  self._rail_look(z1 - z0, -side * (t / 2 - 0.15), 1.1 - RAIL_H / 2, 0)))
+
+    @staticmethod
+    def _rail_look(length, x, y, z):
+        """The drawn rail, `length` long: a bar 1.1 above the roof (at `y` from the object) and a foot."""
+        return [shape("box", [0.08, 0.08, length], PALETTE["rail"], center=[x, y, z]),
+                shape("box", [0.3, 0.16, length], PALETTE["post"], center=[x, y - 1.02, z])]
+
+    def lane_rails(self):
+        """The railings' solid parts: one unbroken piece along each line of railings, across the
+        gaps on it and the joint before the piece (the piece before ends 1.5 short of it), down to a
+        catch roof in a gap and RAIL_WALL above the highest roof. A seam between two pieces stops a
+        runner pressed against them; a railing that ends at a gap lets it come down beside the next
+        roof, and one that ends at a wall's foot lets it climb out over it."""
+        for si, side in enumerate((-1, 1)):
+            groups = []
+            for r in sorted(q for q in self.railed if q[4] == si):
+                g = groups[-1] if groups else None
+                if g and abs(r[3] - g[0][3]) < 0.01 and r[0] <= max(q[1] for q in g) + 12:
+                    g.append(r)
+                else:
+                    groups.append([r])
+            for g in groups:
+                z0, z1 = g[0][0], max(r[1] for r in g)
+                if z0 <= 1.51:
+                    z0 = -1.5
+                low = [c[2] for c in self.surfaces if c[5] and c[0] < z1 and c[1] > z0]
+                lo, hi = min([r[2] for r in g] + low), max(r[2] for r in g) + RAIL_WALL
+                cy, cz = (lo + hi) / 2, (z0 + z1) / 2
+                look = []
+                for r in g:
+                    look += self._rail_look(r[1] - r[0], -side * (RAIL_T / 2 - 0.15), r[2] + 1.1 - cy, (r[0] + r[1]) / 2 - cz)
+                self.items.append(obj("Railing", layer=2, pos=[g[0][3], cy, cz],
+                                      comps=[box([RAIL_T, hi - lo, z1 - z0])] + look))
+
+    def lip(self, name, z, top, width=ROOF_W, x=0.0):
         """A climbing lip: a climbable trigger standing on a wall's top edge. The climb ends when the
         climb-top ray clears what is ahead; without the lip that happens with the runner's feet still
         below the edge, so it would slide back down the face. Runners pass through it."""
-        self.items.append(obj(self._n(name + "_Lip"), pos=[0, top + LIP_H / 2, z + 0.15],
+        self.items.append(obj(self._n(name + "_Lip"), pos=[x, top + LIP_H / 2, z + 0.15],
                               comps=[box([width, LIP_H, 0.3], trigger=True)]))
 
     def prop(self, kind, z0, z1, height, top=0.0, width=ROOF_W):
@@ -100,9 +170,11 @@ class Pattern:
 
     def grill(self, z0, z1, top=0.0, width=ROOF_W, x=0.0):
         """A "grilling" walkway (a steel grate bridge); leaving it throws the runner into a jump."""
-        self.items.append(obj(self._n("grilling"), pos=[x, top - 0.2, (z0 + z1) / 2],
-                              comps=[box([width, 0.4, z1 - z0])]))
-        self.rails(z0, z1, top, x, width)
+        thick = self._rail_sides(x, width, (True, True))
+        bx, bw = self._under_rails(x, width, thick)
+        self.items.append(obj(self._n("grilling"), pos=[bx, top - 0.2, (z0 + z1) / 2],
+                              comps=[box([bw, 0.4, z1 - z0])]))
+        self.rails(z0, z1, top, x, width, (True, True), thick)
         self.surfaces.append((z0, z1, top, x, width, False))
         return self
 
@@ -220,6 +292,7 @@ class Pattern:
         if not self.spawns:
             self.spawns = [(z, top, 0.0) for z, top in self.auto_spawns()]
         self.spawns = sorted(self.spawns + self.extra_spawns)
+        self.lane_rails()
         ch = list(self.items)
         ch.append(obj("Respawns", tag="Respawn", children=[
             obj(f"Spawn_{i}", pos=[x, top + 1.2, z]) for i, (z, top, x) in enumerate(self.spawns)]))
