@@ -56,6 +56,10 @@ struct BodyRec : Rec {
   Rigidbody* rb = nullptr;  // null once unregistered
   bool dirty = true;        // shape or kind must be rebuilt
   std::vector<ColliderRec*> parts;  // colliders forming its shape, in registration order
+  // One collider at the body's own pose (every runner): a copy of its geometry, so that a ray
+  // meeting the body reads it from here rather than through its collider record.
+  bool single = false;
+  ShapeGeom singleGeom;
   std::unique_ptr<btRigidBody> body;
   std::unique_ptr<btCompoundShape> compound;
   uint64_t lastVersion = 0;  // object's transformVersion after our last write

@@ -248,9 +248,12 @@ void PhysicsWorld::Impl::buildBody(BodyRec& b) {
   const btTransform pose = objectPose(o);
   btCollisionShape* shape;
   ColliderRec& first = *b.parts[0];
+  b.single = false;
   if (b.parts.size() == 1 && first.object == b.object && first.collider->center == Vec3(0)) {
     first.local = btTransform::getIdentity();
     shape = first.shape.get();
+    b.single = first.geom.kind != ShapeKind::Mesh;
+    b.singleGeom = first.geom;
   } else {
     b.compound = std::make_unique<btCompoundShape>(false);
     const btTransform inv = pose.inverse();

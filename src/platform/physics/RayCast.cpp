@@ -94,6 +94,18 @@ void testCollider(ColliderRec& r, btCollisionObject* co, const btTransform& tr, 
 
 void testBody(BodyRec& b, btCollisionObject* co, const RayQuery& q, Best& best) {
   const btTransform& bodyTr = co->getWorldTransform();
+  if (b.single) {
+    // The same tests as testCollider's, on the body's own copy of its geometry: in a crowd most
+    // bodies a ray meets hold its origin and are skipped here.
+    const btVector3 lo = bodyTr.invXform(q.origin);
+    if (containsPoint(b.singleGeom, lo)) return;
+    if (!layerOk(q, b.object)) return;
+    const btVector3 ld = q.dir * bodyTr.getBasis();
+    btScalar t;
+    bool contains;
+    if (rayShape(b.singleGeom, lo, ld, best.t, t, contains)) best.offer(t, b.object);
+    return;
+  }
   if (!b.compound && b.parts.size() == 1) {
     // One collider at the body's own pose (a character's capsule): no pose product per ray.
     ColliderRec& p = *b.parts[0];
