@@ -1,4 +1,5 @@
-// The unit primitives at every tessellation level: closed, outward-facing, on their surfaces.
+// The unit primitives at every tessellation level: outward-facing, of the right area, on their
+// surfaces.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,8 +14,8 @@ Vec3 normalAt(const MeshData& m, uint32_t i) { return {m.vertices[i * 6 + 3], m.
 
 size_t triangles(MeshId id, int level) { return buildPrimitive(id, level).indices.size() / 3; }
 
-TEST(MeshBuilder, ClosedPrimitivesFaceOutwardAtEveryLevel) {
-  for (MeshId id : {MeshId::Box, MeshId::Sphere, MeshId::Cylinder})
+TEST(MeshBuilder, PrimitivesFaceOutwardAtEveryLevel) {
+  for (MeshId id : {MeshId::Box, MeshId::Sphere, MeshId::Cylinder, MeshId::Dome})
     for (int level = 0; level < kDetailLevels; ++level) {
       SCOPED_TRACE("mesh " + std::to_string(int(id)) + " level " + std::to_string(level));
       const MeshData m = buildPrimitive(id, level);
@@ -36,15 +37,15 @@ TEST(MeshBuilder, ClosedPrimitivesFaceOutwardAtEveryLevel) {
         for (uint32_t v : {a, b, c}) EXPECT_GT(glm::dot(normalAt(m, v), face), 0) << "triangle " << t / 3;
         area += glm::length(face) * 0.5f;
       }
-      // The surface is closed and about the right size: a sphere of diameter 1 has area pi, a
-      // cylinder of diameter and height 1 has 1.5 pi, the unit box 6.
-      const float expected = id == MeshId::Box ? 6.f : id == MeshId::Sphere ? 3.14159f : 4.71239f;
+      // The surface is whole: a sphere of diameter 1 has area pi, its dome half that, a cylinder
+      // of diameter and height 1 has 1.5 pi, the unit box 6.
+      const float expected = id == MeshId::Box ? 6.f : id == MeshId::Sphere ? 3.14159f : id == MeshId::Dome ? 1.5708f : 4.71239f;
       EXPECT_NEAR(area, expected, expected * (level == kDetailLevels - 1 ? 0.2f : 0.08f));
     }
 }
 
 TEST(MeshBuilder, RoundPrimitivesGetCoarserWithTheLevelAndStayOnTheirSurface) {
-  for (MeshId id : {MeshId::Sphere, MeshId::Cylinder}) {
+  for (MeshId id : {MeshId::Sphere, MeshId::Cylinder, MeshId::Dome}) {
     for (int level = 1; level < kDetailLevels; ++level) EXPECT_LT(triangles(id, level), triangles(id, level - 1));
     // Levels outside the range clamp to the nearest one.
     EXPECT_EQ(triangles(id, -3), triangles(id, 0));
@@ -57,7 +58,22 @@ TEST(MeshBuilder, RoundPrimitivesGetCoarserWithTheLevelAndStayOnTheirSurface) {
       EXPECT_NEAR(glm::length(vertexAt(s, i)), 0.5f, 1e-5f);
       EXPECT_NEAR(glm::length(normalAt(s, i)), 1.f, 1e-5f);
     }
+    // A dome's rim lies on the cylinder's end circle, vertex for vertex, so a capsule is closed.
+    const MeshData d = buildPrimitive(MeshId::Dome, level);
     const MeshData c = buildPrimitive(MeshId::Cylinder, level);
+    int rim = 0;
+    for (uint32_t i = 0; i < d.vertices.size() / 6; ++i) {
+      const Vec3 p = vertexAt(d, i);
+      EXPECT_NEAR(glm::length(p), 0.5f, 1e-5f);
+      EXPECT_GE(p.y, -1e-6f);
+      if (std::fabs(p.y) > 1e-6f) continue;
+      ++rim;
+      bool onCylinder = false;
+      for (uint32_t j = 0; j < c.vertices.size() / 6 && !onCylinder; ++j)
+        onCylinder = glm::length(vertexAt(c, j) - (p + Vec3(0, 0.5f, 0))) < 1e-5f;
+      EXPECT_TRUE(onCylinder) << "rim vertex " << i;
+    }
+    EXPECT_GT(rim, 4);
     for (uint32_t i = 0; i < c.vertices.size() / 6; ++i) {
       const Vec3 p = vertexAt(c, i);
       EXPECT_NEAR(std::fabs(p.y), 0.5f, 1e-5f);

@@ -205,7 +205,8 @@ TEST_F(SceneFixture, GatherDrawsShapesCollidersAndPosesWithoutTouchingTheScene) 
   // the inactive object draw nothing; the translucent shape and the fog layer are blended.
   EXPECT_EQ(l.opaque[int(MeshId::Box)].size(), 1u);
   EXPECT_EQ(l.opaque[int(MeshId::Cylinder)].size(), 1u);
-  EXPECT_EQ(l.opaque[int(MeshId::Sphere)].size(), 3u);
+  EXPECT_EQ(l.opaque[int(MeshId::Sphere)].size(), 1u);
+  EXPECT_EQ(l.opaque[int(MeshId::Dome)].size(), 2u);
   EXPECT_EQ(l.transparent[int(MeshId::Box)].size(), 1u);
   EXPECT_EQ(l.transparent[int(MeshId::Plane)].size(), 1u);
   EXPECT_TRUE(l.haveFogPlane);

@@ -15,7 +15,7 @@ class Camera;
 class Text;
 class MeshCollider;
 
-enum class MeshId { Box, Sphere, Cylinder, Plane, Disc, Count };
+enum class MeshId { Box, Sphere, Cylinder, Plane, Disc, Dome, Count };
 constexpr int kMeshCount = static_cast<int>(MeshId::Count);
 
 

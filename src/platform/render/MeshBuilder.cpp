@@ -26,26 +26,32 @@ MeshData box() {
   return m;
 }
 
-MeshData sphere(int seg, int rings) {
+// Rings of `seg + 1` vertices (the seam doubled) from the north pole down to polar angle
+// `lastPhi`, wound counter-clockwise seen from outside, as every closed primitive. The first row
+// is a fan about the pole; the last one too when it ends at the south pole (a quad there would
+// have a zero-area half).
+MeshData sphereRows(int seg, int rings, float lastPhi) {
   MeshData m;
   for (int r = 0; r <= rings; ++r) {
-    const float phi = kPi * r / rings;
+    const float phi = lastPhi * r / rings;
     for (int s = 0; s <= seg; ++s) {
       const float th = 2 * kPi * s / seg;
       const Vec3 n(std::sin(phi) * std::cos(th), std::cos(phi), std::sin(phi) * std::sin(th));
       vert(m, n * 0.5f, n);
     }
   }
-  // Counter-clockwise seen from outside, as every closed primitive. The first and last rows are
-  // fans about the poles (a quad there would have a zero-area half).
+  const bool southPole = lastPhi > kPi * 0.99f;
   for (int r = 0; r < rings; ++r)
     for (int s = 0; s < seg; ++s) {
       const uint32_t a = r * (seg + 1) + s, b = a + seg + 1;
       if (r > 0) m.indices.insert(m.indices.end(), {a, a + 1, b});
-      if (r < rings - 1) m.indices.insert(m.indices.end(), {a + 1, b + 1, b});
+      if (r < rings - 1 || !southPole) m.indices.insert(m.indices.end(), {a + 1, b + 1, b});
     }
   return m;
 }
+
+MeshData sphere(int seg, int rings) { return sphereRows(seg, rings, kPi); }
+MeshData dome(int seg, int rings) { return sphereRows(seg, rings, kPi / 2); }
 
 MeshData cylinder(int seg) {
   MeshData m;
@@ -104,6 +110,7 @@ MeshData buildPrimitive(MeshId id, int level) {
   // Segments around and rings from pole to pole per level.
   static constexpr int kSphereSeg[kDetailLevels] = {14, 10, 6}, kSphereRings[kDetailLevels] = {9, 6, 4};
   static constexpr int kCylinderSeg[kDetailLevels] = {14, 10, 6};
+  static constexpr int kDomeRings[kDetailLevels] = {5, 3, 2};  // as the sphere's rows, per quarter turn
   const int l = level < 0 ? 0 : level >= kDetailLevels ? kDetailLevels - 1 : level;
   switch (id) {
     case MeshId::Box: return box();
@@ -111,6 +118,7 @@ MeshData buildPrimitive(MeshId id, int level) {
     case MeshId::Cylinder: return cylinder(kCylinderSeg[l]);
     case MeshId::Plane: return plane();
     case MeshId::Disc: return disc();
+    case MeshId::Dome: return dome(kSphereSeg[l], kDomeRings[l]);
     default: return {};
   }
 }

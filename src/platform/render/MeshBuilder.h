@@ -1,7 +1,8 @@
 #pragma once
 // Unit primitives as vertex arrays (position + normal), headless. Box: 1x1x1 centred; sphere:
 // diameter 1; cylinder: diameter 1, height 1, centred; plane: 1x1 in XZ facing +Y; disc: radius
-// 0.5 in XZ (blob shadows).
+// 0.5 in XZ (blob shadows); dome: the upper half (y >= 0) of the sphere, open at its rim (the
+// caps of capsules, which the cylinder between them closes).
 #include <cstdint>
 #include <vector>
 
@@ -13,7 +14,7 @@ struct MeshData {
   std::vector<float> vertices;  // x y z nx ny nz
   std::vector<uint32_t> indices;
 };
-/// Tessellation levels of the round primitives (sphere, cylinder): 0 full, then coarser, for things
+/// Tessellation levels of the round primitives (sphere, cylinder, dome): 0 full, then coarser, for things
 /// that cover few pixels. Other primitives have one level.
 constexpr int kDetailLevels = 3;
 MeshData buildPrimitive(MeshId id, int level = 0);

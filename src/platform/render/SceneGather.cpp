@@ -40,6 +40,20 @@ uint32_t hashName(const std::string& s, const Vec3& p) {
   h ^= uint32_t(int(p.x * 3)) * 73856093u ^ uint32_t(int(p.z * 3)) * 19349663u;
   return h;
 }
+// A capsule along local Y of diameter `d` whose straight part is `body` long: a cylinder and a
+// dome at either end (the lower one turned half a turn about X, so no triangle is mirrored).
+void addCapsule(std::vector<Instance>* bucket, Instance in, const Mat4& m, const Vec3& center, float d, float body) {
+  in.model = scaled(m, center, Vec3(d, body, d));
+  if (body > 0) bucket[int(MeshId::Cylinder)].push_back(in);
+  for (float sgn : {-1.f, 1.f}) {
+    in.model = scaled(m, center + Vec3(0, sgn * body * 0.5f, 0), Vec3(d));
+    if (sgn < 0) {
+      in.model[1] = -in.model[1];
+      in.model[2] = -in.model[2];
+    }
+    bucket[int(MeshId::Dome)].push_back(in);
+  }
+}
 SceneObject* findHips(SceneObject& o, const PoseSet& set) {
   const std::string hips = set.bonePrefix + "Hips";
   if (auto* h = o.findChild(hips)) return h;
@@ -187,12 +201,7 @@ void SceneGather::addShape(SceneObject& o, const Mat4& m, Ctx& c) {
       bucket[int(MeshId::Cylinder)].push_back(in);
     } else if (s->mesh == "capsule") {
       const float body = std::max(0.f, sz.y - sz.x);
-      in.model = scaled(m, s->center, Vec3(sz.x, body, sz.x));
-      if (body > 0) bucket[int(MeshId::Cylinder)].push_back(in);
-      for (float sgn : {-1.f, 1.f}) {
-        in.model = scaled(m, s->center + Vec3(0, sgn * body * 0.5f, 0), Vec3(sz.x));
-        bucket[int(MeshId::Sphere)].push_back(in);
-      }
+      addCapsule(bucket, in, m, s->center, sz.x, body);
     } else if (s->mesh == "plane") {
       in.model = scaled(m, s->center, Vec3(sz.x, 1, sz.z > 0 ? sz.z : sz.y));
       bucket[int(MeshId::Plane)].push_back(in);
@@ -244,12 +253,7 @@ void SceneGather::addColliders(SceneObject& o, const Mat4& m, Ctx& c) {
       bucket[int(MeshId::Sphere)].push_back(in);
     } else if (auto* cap = dynamic_cast<CapsuleCollider*>(col)) {
       const float d = cap->radius * 2, body = std::max(0.f, cap->height - d);
-      in.model = scaled(m, col->center, Vec3(d, body, d));
-      if (body > 0) bucket[int(MeshId::Cylinder)].push_back(in);
-      for (float sgn : {-1.f, 1.f}) {
-        in.model = scaled(m, col->center + Vec3(0, sgn * body * 0.5f, 0), Vec3(d));
-        bucket[int(MeshId::Sphere)].push_back(in);
-      }
+      addCapsule(bucket, in, m, col->center, d, body);
     } else if (auto* mc = dynamic_cast<MeshCollider*>(col)) {
       if (mc->indices.size() < 3 || mc->vertices.empty()) continue;
       MeshDraw d;

@@ -15,7 +15,7 @@
 namespace engine {
 
 namespace {
-bool roundMesh(int i) { return i == int(MeshId::Sphere) || i == int(MeshId::Cylinder); }
+bool roundMesh(int i) { return i == int(MeshId::Sphere) || i == int(MeshId::Cylinder) || i == int(MeshId::Dome); }
 }  // namespace
 
 SceneRenderer::SceneRenderer() = default;
