@@ -514,16 +514,25 @@ def game_manager():
     }])
 
 
+def sign(text, height, color=(1, 1, 1, 1)):
+    """Text painted flat in the world, in the object's XY plane (the renderer's Sign)."""
+    return {"type": "Sign", "text": text, "height": height, "color": list(color)}
+
+
 def finish_buildings():
     """Scenery of the finish, moved to the finish line: the roof runners land on after the line."""
     arch = [0.95, 0.95, 0.98]
     return obj("FinishLineBuildings", pos=[0, 0, 900], children=[
         # Wide and long: AI runners that crossed the line coast on under physics alone.
         obj("Building_Finish", pos=[0, -20, 51.5], comps=[box([40, 40, 100])]),
-        obj("Arch", comps=[
+        # The arch stands just before the line, so the see-through finish curtain never veils it.
+        obj("Arch", pos=[0, 0, -0.8], comps=[
             shape("box", [0.5, 6, 0.5], arch, center=[-5, 3, 0]),
             shape("box", [0.5, 6, 0.5], arch, center=[5, 3, 0]),
-            shape("box", [10.5, 1, 0.5], [0.95, 0.3, 0.25], center=[0, 6, 0], emissive=0.3)]),
+            shape("box", [10.5, 1.4, 0.5], [0.95, 0.3, 0.25], center=[0, 6.2, 0], emissive=0.3)],
+            # The banner's word on both faces: runners read it coming in, the finish camera from past the line.
+            children=[obj("BannerFront", pos=[0, 6.2, -0.26], comps=[sign("终点", 1.15)]),
+                      obj("BannerBack", pos=[0, 6.2, 0.26], comps=[sign("终点", 1.15)])]),
         obj("Confetti", pos=[0, 5, 2], comps=[fx("confetti", [1, 0.85, 0.3, 1], 5, 120)]),
     ])
 

@@ -1,6 +1,6 @@
 // The city around the course: laid out clear of the roofs, the same every time, rebuilt only for a
 // new course, and drawn only (no collider, no ray hit, no scene object). And the outline that only
-// the registered runner gets.
+// the registered runner gets; and the signs the scene paints (the finish banner).
 #include <gtest/gtest.h>
 
 #include "GameTypes.h"
@@ -9,6 +9,7 @@
 #include "platform/core/World.h"
 #include "platform/gfx/Backdrop.h"
 #include "platform/gfx/Presentation.h"
+#include "platform/gfx/Visuals.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/SceneGather.h"
@@ -98,6 +99,8 @@ const char* kRace = R"({"objects": [
   {"name": "Building_A", "position": [0, -20, 20], "components": [{"type": "BoxCollider", "size": [9, 40, 40]}]},
   {"name": "Building_B", "position": [0, -20, 80], "components": [{"type": "BoxCollider", "size": [9, 40, 70]}]},
   {"name": "Eye", "position": [0, 4, -5], "components": [{"type": "Camera"}]},
+  {"name": "Banner", "position": [0, 6, 30], "components": [{"type": "Sign", "text": "终点", "height": 1.2}]},
+  {"name": "Blank", "components": [{"type": "Sign"}]},
   {"name": "Player", "position": [0, 1, 5], "children": [{"name": "Model", "components": [{"type": "Animator", "controller": "runner", "defaultState": "Run"}], "children": [
     {"name": "mixamorig:Hips", "components": [{"type": "Shape", "size": [0.4, 0.3, 0.3]}], "children": [
       {"name": "mixamorig:Head", "position": [0, 0.6, 0], "components": [{"type": "Shape", "mesh": "sphere", "size": [0.3, 0.3, 0.3]}]}]}]},
@@ -144,6 +147,11 @@ TEST(Backdrop, TheGameCityIsDrawnOnlyAndOnlyThePlayersRunnerIsOutlined) {
   for (const auto& bucket : l.outlined)
     for (const Instance& in : bucket) EXPECT_LT(std::abs(in.model[3].x), 1.f) << "only the player's runner";
   EXPECT_GT(l.outlinePixels, 0.f);
+
+  // The banner's sign is handed on where its object stands; a sign without text is not.
+  ASSERT_EQ(l.signs.size(), 1u);
+  EXPECT_EQ(l.signs[0].sign->text, "终点");
+  EXPECT_EQ(Vec3(l.signs[0].model[3]), Vec3(0, 6, 30));
 
   // The same scene walked again gives the same city.
   DrawList again;

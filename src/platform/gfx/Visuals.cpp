@@ -30,9 +30,13 @@ void Environment::reflect(TypeBuilder<Environment>& t) {
       .field("fogStart", &Environment::fogStart)
       .field("fogEnd", &Environment::fogEnd);
 }
+void Sign::reflect(TypeBuilder<Sign>& t) {
+  t.field("text", &Sign::text).field("height", &Sign::height).field("center", &Sign::center).field("color", &Sign::color);
+}
 void registerGfxTypes() {
   registerType<Shape>("Shape");
   registerType<Camera>("Camera");
   registerType<Environment>("Environment");
+  registerType<Sign>("Sign");
 }
 }  // namespace engine

@@ -49,5 +49,17 @@ class Environment : public Component {
   static void reflect(TypeBuilder<Environment>& t);
 };
 
+/// Text written flat in the world (a sign, a banner): one line in the UI font, centred on its
+/// object's origin + `center`, laid along the object's +X in its XY plane. It reads the right way
+/// round from either side; put it just in front of the face it is painted on.
+class Sign : public Component {
+ public:
+  std::string text;
+  float height = 1;  // world units: the height of the line
+  Vec3 center{0};    // local offset
+  Color color{1, 1, 1, 1};
+  static void reflect(TypeBuilder<Sign>& t);
+};
+
 void registerGfxTypes();
 }  // namespace engine

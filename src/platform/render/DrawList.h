@@ -13,6 +13,7 @@
 namespace engine {
 class Camera;
 class Text;
+class Sign;
 class MeshCollider;
 
 enum class MeshId { Box, Sphere, Cylinder, Plane, Disc, Dome, Count };
@@ -75,6 +76,11 @@ struct WorldLabel {
   float alpha = 1;
 };
 
+struct WorldSign {
+  const Sign* sign = nullptr;
+  Mat4 model{1};  // the sign's object, world space
+};
+
 struct DrawList {
   std::vector<Instance> opaque[kMeshCount];
   std::vector<Instance> transparent[kMeshCount];
@@ -86,6 +92,7 @@ struct DrawList {
   std::vector<Particle> particles;
   std::vector<CameraView> cameras;  // sorted by depth
   std::vector<WorldLabel> labels;
+  std::vector<WorldSign> signs;
   EnvParams env;
   bool haveFogPlane = false;
   float fogPlaneY = -1e9f;  // top of the fog below the roofs (world y)

@@ -12,29 +12,6 @@
 
 namespace engine {
 namespace {
-// Decodes UTF-8; malformed bytes are skipped.
-template <class F>
-void eachCodepoint(const std::string& s, F f) {
-  for (size_t i = 0; i < s.size();) {
-    const unsigned char c = s[i];
-    unsigned cp = 0;
-    int n = 0;
-    if (c < 0x80) cp = c, n = 1;
-    else if ((c >> 5) == 6) cp = c & 0x1f, n = 2;
-    else if ((c >> 4) == 14) cp = c & 0x0f, n = 3;
-    else if ((c >> 3) == 30) cp = c & 0x07, n = 4;
-    else { ++i; continue; }
-    if (i + n > s.size()) break;
-    bool ok = true;
-    for (int k = 1; k < n; ++k) {
-      const unsigned char d = s[i + k];
-      if ((d >> 6) != 2) ok = false;
-      cp = (cp << 6) | (d & 0x3f);
-    }
-    i += ok ? n : 1;
-    if (ok) f(cp);
-  }
-}
 void wantJson(FontAtlas& a, const json& j) {
   if (j.is_string())
     a.want(j.get<std::string>());

@@ -149,6 +149,7 @@ void SceneGather::visit(SceneObject& o, const Mat4* posedParent, const Animator*
     addColliders(o, m, c);
   if (o.get<Rigidbody>() || (o.get<Shape>() && o.get<Shape>()->castShadow)) c.shadowCasters.push_back(&o);
   if (auto* t = o.get<Text>()) c.out->labels.push_back({t, Vec3(m[3]), groupAlpha(o)});
+  if (auto* s = o.get<Sign>(); s && s->enabled() && !s->text.empty()) c.out->signs.push_back({s, m});
   for (auto* fx : o.getAll<ParticleEffect>())
     if (fx->isLive()) particles_.touch(*fx, Vec3(m[3]), Vec3(m[2]));
   if (auto* cam = o.get<Camera>(); cam && cam->isLive()) {
@@ -317,6 +318,7 @@ void DrawList::clear() {
   particles.clear();
   cameras.clear();
   labels.clear();
+  signs.clear();
   env = EnvParams();
   haveFogPlane = false;
   fogPlaneY = -1e9f;

@@ -52,6 +52,7 @@ bool SceneRenderer::init() {
   if (!shadow_.build(shaders::kLitVs, shaders::kShadowFs)) return error_ = "shadow " + shadow_.error(), false;
   if (!particle_.build(shaders::kParticleVs, shaders::kParticleFs)) return error_ = "particle " + particle_.error(), false;
   if (!outline_.build(shaders::kOutlineVs, shaders::kOutlineFs)) return error_ = "outline " + outline_.error(), false;
+  if (!signs_.init()) return error_ = "sign " + signs_.error(), false;
   glGenBuffers(1, &instanceVbo_);
   glGenBuffers(kRing, instRing_);
   glGenBuffers(kRing, partRing_);
@@ -346,6 +347,13 @@ void SceneRenderer::drawCamera(const DrawList& l, const CameraView& v, int x, in
     glPolygonOffset(-2, -2);
     setLitUniforms(shadow_, l, v, vp, time);
     drawInstances(prim_[int(MeshId::Disc)][0], shadowR_);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+  }
+  if (!l.signs.empty()) {
+    glEnable(GL_POLYGON_OFFSET_FILL);  // painted on a face: never lost to it in the depth test
+    glPolygonOffset(-1, -1);
+    triangles_ += signs_.draw(l, v, vp);
+    ++drawCalls_;
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
   setLitUniforms(lit_, l, v, vp, time);

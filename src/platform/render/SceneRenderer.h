@@ -7,6 +7,7 @@
 
 #include "platform/render/DrawList.h"
 #include "platform/render/GlProgram.h"
+#include "platform/render/SignRenderer.h"
 
 namespace engine {
 
@@ -58,6 +59,7 @@ class SceneRenderer {
 
   void drawOutline(const DrawList& l, const CameraView& v, const Mat4& vp, int w, int h);
   GlProgram lit_, sky_, shadow_, particle_, outline_;
+  SignRenderer signs_;
   // Instances of a mesh are drawn in groups: one per level, then the mirrored ones (a model
   // matrix with a negative determinant turns the triangles' winding), at level 0, both sides.
   static constexpr int kGroups = kLevels + 1, kMirrored = kLevels;
