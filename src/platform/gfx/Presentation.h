@@ -43,6 +43,9 @@ struct Look {
   bool shadowsPass = false;      // blob-shadow rays pass through it (layer rules only)
   bool receivesShadows = true;   // a blob shadow that would land on it is not drawn
   bool anchorsBackdrop = false;  // the backdrop city is laid out around it and keeps clear of it
+  /// > 0: see-through up close, fading in from the camera out to this distance (a curtain the
+  /// camera passes through, or stops just behind, never fills the view).
+  float nearFade = 0;
 };
 
 struct LookRule {

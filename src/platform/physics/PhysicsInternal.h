@@ -56,7 +56,7 @@ struct BodyRec : Rec {
   Rigidbody* rb = nullptr;  // null once unregistered
   bool dirty = true;        // shape or kind must be rebuilt
   std::vector<ColliderRec*> parts;  // colliders forming its shape, in registration order
-  // One collider at the body's own pose (every runner): a copy of its geometry, so that a ray
+  // One collider at the body's own pose (a lone capsule, say): a copy of its geometry, so that a ray
   // meeting the body reads it from here rather than through its collider record.
   bool single = false;
   ShapeGeom singleGeom;

@@ -244,7 +244,7 @@ void SceneGather::addColliders(SceneObject& o, const Mat4& m, Ctx& c) {
       }
     Instance in;
     in.color = color;
-    in.extra = Vec4(look.emissive, float(look.pattern), 0, 0);
+    in.extra = Vec4(look.emissive, float(look.pattern), 0, look.nearFade);
     auto& bucket = color.w < 0.99f ? c.out->transparent : c.out->opaque;
     if (auto* b = dynamic_cast<BoxCollider*>(col)) {
       in.model = scaled(m, col->center, b->size);

@@ -105,6 +105,7 @@ void main() {
   float f = clamp((d - uFog.x) / ((uFog.y - uFog.x) * (1.0 + vExtra.z)), 0.0, 1.0);  // z: haze
   float below = clamp((uFogPlaneY + 12.0 - vWorld.y) / 22.0, 0.0, 1.0);
   f = max(f, below * below);
+  if (vExtra.w > 0.0) alpha *= smoothstep(0.35 * vExtra.w, vExtra.w, d);  // w: near fade
   oColor = vec4(mix(col, uFogColor, f), alpha);
 }
 )";
