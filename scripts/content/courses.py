@@ -229,9 +229,12 @@ class Pattern:
                                   shape("box", [width, 0.3, 0.3], PALETTE["gate"], center=[0, 4.5, 0], emissive=0.4)])]))
         return self
 
-    def kill_edges(self, z0, z1, top=0.0):
-        """Side kill zones along both roof edges (player only): beyond them is the drop."""
+    def kill_edges(self, z0, z1, top=0.0, sides=(-1, 1)):
+        """Side kill zones along the roof's edges (player only; `sides`: -1 left, +1 right): beyond
+        them is the drop."""
         for side, group in ((1, self.kill_left), (-1, self.kill_right)):
+            if side not in sides:
+                continue
             group.append(obj("Edge", pos=[side * (ROOF_W / 2 + 0.35), top + 1.5, (z0 + z1) / 2],
                              comps=[box([0.3, 3, z1 - z0], trigger=True),
                                     shape("box", [0.3, 0.12, z1 - z0], PALETTE["edge"], center=[0, -1.44, 0], emissive=0.3)]))
@@ -402,13 +405,15 @@ def pool_construction():
 
 
 def pool_edges():
-    p = Pattern("Pool_Edges", "Open roof edges with side kill zones, gaps, and a gate and a slide beside the centre.")
-    # The strips stop short of each spawn point's half-way to the next, so whoever touches one is
-    # put back behind it.
-    std_blocks(p).roof(1.5, 44).kill_edges(20.5, 27).kill_edges(34.5, 43.5)
-    p.roof(47, 80).kill_edges(47.5, 52).kill_edges(70.5, 79.5).gate(64, x=R, width=NARROW)
-    p.roof(83, 112).kill_edges(83.5, 86).kill_edges(102.5, 111.5).slide(100, x=L, width=NARROW)
-    p.roof(115, 134)
+    p = Pattern("Pool_Edges", "Open roof edges with side kill zones, a gap, and a slide and a gate beside them.")
+    # A strip puts the runner back on the spawn point behind it, so each starts 18 past it (the run
+    # back costs a few seconds) and ends before half-way to the next one; a gap's falls keep the
+    # spawn point behind it as their nearest, so the piece has one gap and two spawn points. Each
+    # side has one stretch: a runner that drifts along an edge meets no second one further on.
+    std_blocks(p).roof(1.5, 66).kill_edges(38, 50, sides=(-1,)).slide(44, x=L, width=NARROW)
+    p.kill_edges(54, 65.5, sides=(1,)).gate(60, x=R, width=NARROW)
+    p.roof(69, 134)
+    p.spawns = [(20, 0.0, 0.0), (131, 0.0, 0.0)]
     return p.finish(135.5).build()
 
 
@@ -477,8 +482,8 @@ def pool_bridges():
     p = Pattern("Pool_Bridges", "Two grate bridges in the side lanes over a wide gap; in between lies a lower roof "
                                 "and a wall to climb back up.")
     std_blocks(p).roof(1.5, 40).gate(26, x=R, width=NARROW)
-    for x in (L, R):
-        p.grill(42, 54, x=x, width=NARROW + 0.6)
+    for x in (L, R):  # out to the building's edge: the outer railing runs on unbroken across the gap
+        p.grill(42, 54, x=x, width=3.0)
     p.roof(40, 59, top=-3, name="Building_Low")
     p.roof(56, 100).vault(74, x=L, width=NARROW).gate(88, x=R, width=NARROW)
     p.lip("Building", 56, 0.0, width=2.4)  # the climb from the lower roof, between the bridges
