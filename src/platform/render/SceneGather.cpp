@@ -137,12 +137,10 @@ void SceneGather::visit(SceneObject& o, const Mat4* posedParent, const Animator*
     for (int i = 0; i < kMeshCount; ++i) before[i] = c.out->opaque[i].size();
     addShape(o, m, c);
     if (c.outlining && posed) {  // the posed model's solid parts, not the markers about it
-      // A capsule's outline is its body alone: its caps sit in the joints, where the neighbouring
-      // parts cover them, and would cost the most triangles.
-      bool capsule = false;
-      for (const Shape* sh : o.getAll<Shape>()) capsule = capsule || sh->mesh == "capsule";
+      // A capsule's outline is its body alone: its caps (the domes) sit in the joints, where the
+      // neighbouring parts cover them, and would cost the most triangles.
       for (int i = 0; i < kMeshCount; ++i)
-        if (!(capsule && i == int(MeshId::Sphere)))
+        if (i != int(MeshId::Dome))
           c.out->outlined[i].insert(c.out->outlined[i].end(), c.out->opaque[i].begin() + long(before[i]), c.out->opaque[i].end());
     }
   } else if (!o.get<Rigidbody>())
