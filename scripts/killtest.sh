@@ -14,4 +14,4 @@ BUILD=${KILLTEST_BUILD:-build/release}
 [ -f "$BUILD/build.ninja" ] || cmake --preset release
 cmake --build "$BUILD" --target rooftop test_reliability
 ROOFTOP_KILLS=$ROUNDS ROOFTOP_BIN="$BUILD/app/rooftop" \
-  "$BUILD/tests/test_reliability" --gtest_filter='SimKill.*'
+  "$BUILD/tests/test_reliability" --gtest_filter='*SimKill.*'

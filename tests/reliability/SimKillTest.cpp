@@ -169,13 +169,15 @@ std::vector<std::string> tempFiles(const fs::path& dir) {
   return out;
 }
 
-int killRounds() {
-  const char* v = std::getenv("ROOFTOP_KILLS");
-  if (v) return std::max(1, std::atoi(v));
+// The suite's rounds run in six shards, each its own test process, so they run side by side in a
+// fraction of the wall time. ROOFTOP_KILLS asks for that many rounds, all in the first shard.
+constexpr int kShards = 6;
+int killRounds(int shard) {
+  if (const char* v = std::getenv("ROOFTOP_KILLS")) return shard == 0 ? std::max(1, std::atoi(v)) : 0;
 #ifdef __SANITIZE_ADDRESS__
-  return 6;  // the sanitizer build's unoptimised sim is some twenty times slower; each round checks the same
+  return 1;  // the sanitizer build's unoptimised sim is some twenty times slower; each round checks the same
 #else
-  return 12;
+  return 2;
 #endif
 }
 }  // namespace
@@ -186,9 +188,15 @@ constexpr int kHoldMs = 4;
 constexpr int kFirstStage = 3, kHighestStage = 12;
 const std::vector<std::string> kWriteMoments = {"begin", "written", "synced", "replaced", "done"};
 
-TEST(SimKill, SavedProgressSurvivesSigkillAroundStageEndsAndLootTaps) {
+class SimKill : public ::testing::TestWithParam<int> {};
+
+TEST_P(SimKill, SavedProgressSurvivesSigkillAroundStageEndsAndLootTaps) {
   ASSERT_TRUE(fs::exists(bin())) << bin() << " is missing";
-  const fs::path dir = fs::temp_directory_path() / ("rooftop-killtest-" + std::to_string(getpid()));
+  const int shard = GetParam();
+  const int rounds = killRounds(shard);
+  if (rounds == 0) GTEST_SKIP() << "ROOFTOP_KILLS runs every round in the first shard";
+  const fs::path dir =
+      fs::temp_directory_path() / ("rooftop-killtest-" + std::to_string(getpid()) + "-" + std::to_string(shard));
   fs::remove_all(dir);
   fs::create_directories(dir / "save");
   const std::string prefs = (dir / "save" / "prefs.json").string();
@@ -197,12 +205,13 @@ TEST(SimKill, SavedProgressSurvivesSigkillAroundStageEndsAndLootTaps) {
   const std::string trace = (dir / "trace.txt").string();
   const std::vector<std::string> traced = {"ROOFTOP_TEST_SAVE_TRACE=" + trace,
                                            "ROOFTOP_TEST_SAVE_HOLD_MS=" + std::to_string(kHoldMs)};
-  // Mid-game with two keys: the first win opens the chest; later rounds win and lose.
-  writeText(prefs, "{\"version\": 1, \"ints\": {\"LevelNo\": " + std::to_string(kFirstStage) + ", \"Keys\": 2, \"Coins\": 50}, \"floats\": {\"BestR\": 1.0}}\n");
+  // Mid-game with two keys: the first win opens the chest; later rounds win and lose. The shards
+  // start on stages of their own, one apart, where most seeds still win.
+  const int firstStage = kFirstStage + shard;
+  writeText(prefs, "{\"version\": 1, \"ints\": {\"LevelNo\": " + std::to_string(firstStage) + ", \"Keys\": 2, \"Coins\": 50}, \"floats\": {\"BestR\": 1.0}}\n");
 
-  std::mt19937 rng(99);
+  std::mt19937 rng(99 + shard);
   auto uniform = [&rng](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
-  const int rounds = killRounds();
   int lostRounds = 0, aimed = 0, betweenWrites = 0, finishedBeforeKill = 0;
   std::map<std::string, int> insideAt;  // kills inside a write, by the last moment it reached
   for (int round = 0; round < rounds; ++round) {
@@ -358,3 +367,5 @@ TEST(SimKill, SavedProgressSurvivesSigkillAroundStageEndsAndLootTaps) {
   }
   fs::remove_all(dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, SimKill, ::testing::Range(0, kShards));
