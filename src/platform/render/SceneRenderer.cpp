@@ -279,8 +279,19 @@ void SceneRenderer::drawOutline(const DrawList& l, const CameraView& v, const Ma
   outline_.set("uCamPos", v.position);
   outline_.set("uOutlineColor", l.outlineColor);
   outline_.set("uWorldPerPixel", perPixel * l.outlinePixels);
+  // Closed parts: only the grown copies' outsides can show, so their back faces are culled as in
+  // the opaque pass (outsides wind clockwise on screen; mirrored instances keep both sides).
+  glFrontFace(GL_CW);
+  glCullFace(GL_BACK);
   for (int i = 0; i < kMeshCount; ++i)
-    for (int g = 0; g < kGroups; ++g) drawInstances(prim_[i][g == kMirrored ? 0 : g], outlineR_[i][g]);
+    for (int g = 0; g < kGroups; ++g) {
+      const bool closed = i == int(MeshId::Box) || roundMesh(i);
+      if (closed && g != kMirrored && !fullDetail_) glEnable(GL_CULL_FACE);
+      else glDisable(GL_CULL_FACE);
+      drawInstances(prim_[i][g == kMirrored ? 0 : g], outlineR_[i][g]);
+    }
+  glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
 }
 
 void SceneRenderer::drawCamera(const DrawList& l, const CameraView& v, int x, int y, int w, int h, float time) {
