@@ -2,6 +2,7 @@
 #include "Play.h"
 
 #include <chrono>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -180,7 +181,11 @@ int runPlay(int argc, char** argv) {
   }
   if (fullscreen) window.window().toggleFullscreen();
 
-  engine::HostBridge::install(std::make_unique<engine::StandInHost>(engine::StandInHost::Mode::Window));
+  // The placeholder ad's timer runs on the loop's frame time, so a run at a fixed frame rate shows
+  // the same moments however slowly its frames are drawn (the screenshots, the window tests).
+  auto hostSeconds = std::make_shared<double>(0.0);
+  engine::HostBridge::install(std::make_unique<engine::StandInHost>(engine::StandInHost::Mode::Window,
+                                                                    [hostSeconds] { return *hostSeconds; }));
   engine::webpage::install();  // the browser build's links and saves (nothing on the desktop)
   engine::AdBridge::install(std::make_unique<engine::StandInAdBridge>());
 #ifdef __EMSCRIPTEN__
@@ -208,7 +213,7 @@ int runPlay(int argc, char** argv) {
 #else
   bool shotFailed = false;
 #endif
-  window.window().runLoop([&window, &app, &w, &shotFailed, &audio, frames, fixedFps, shots, presses, stateFile, last = Clock::now(),
+  window.window().runLoop([&window, &app, &w, &shotFailed, &audio, frames, fixedFps, shots, presses, stateFile, hostSeconds, last = Clock::now(),
                            sinceState = 0.0, frame = 0L]() mutable {
     if (frames >= 0 && frame >= frames) return false;
     if (!window.handleEvents(w)) return false;
@@ -226,6 +231,7 @@ int runPlay(int argc, char** argv) {
     last = now;
     if (fixedFps > 0) dt = 1.f / fixedFps;
     dt = std::min(dt, 0.1f);  // a stall (window drag, breakpoint) is not a leap in the race
+    *hostSeconds += dt;
     // Paused, the world is not stepped at all: its clock, physics and effects stand still.
     const bool paused = window.hud().paused();
     if (!paused) app.frame(dt);
