@@ -1,6 +1,14 @@
 # Shared by the window's end-to-end scripts: a display of our own, the game's state file queries,
-# waits and clicks. Source it after setting BIN, OUT and work (a temp folder); call start_display,
-# then start the game with --state-file "$STATE" and set GPID.
+# waits and clicks. Source it after setting BIN and OUT: it checks the tools and the game binary,
+# makes OUT absolute and a temp folder `work`; call start_display, then start the game with
+# --state-file "$STATE" and set GPID.
+mkdir -p "$OUT"
+OUT=$(cd "$OUT" && pwd)
+for tool in Xvfb xdotool import python3; do
+  command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (scripts/setup.sh installs it)"; exit 1; }
+done
+[ -x "$BIN" ] || { echo "e2e: no game binary at $BIN"; exit 1; }
+work=$(mktemp -d)
 XPID="" GPID=""
 STATE="$work/state.json"
 cleanup() {

@@ -9,13 +9,6 @@ set -euo pipefail
 
 BIN=${1:-${ROOFTOP_BIN:-build/release/app/rooftop}}
 OUT=${2:-e2e-out}
-mkdir -p "$OUT"
-OUT=$(cd "$OUT" && pwd)
-for tool in Xvfb xdotool import python3; do
-  command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (scripts/setup.sh installs it)"; exit 1; }
-done
-[ -x "$BIN" ] || { echo "e2e: no game binary at $BIN"; exit 1; }
-work=$(mktemp -d)
 . "$(dirname "$0")/e2e_lib.sh"
 start_display 1280x720
 

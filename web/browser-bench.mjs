@@ -25,15 +25,21 @@ console.log(`bench: transfer total ${(raw / 1048576).toFixed(2)} MB, gzipped ${(
 const { server, url } = await serve(dir);
 const page0 = `${url}?args=${encodeURIComponent('--state-file ' + STATE_FILE)}`;
 
-// 2. First frame on a fresh profile (a new browser each time), from navigation start.
-const first = [];
-for (let i = 0; i < 3; ++i) {
-  const profile = freshProfile();
+// A phone-sized page of the game on that profile, once its first frame has shown.
+async function openPhone(profile) {
   const browser = await launch(profile);
   const page = await browser.newPage();
   await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
   await page.goto(page0);
   await page.waitForFunction('Module.firstFrameMs > 0', { timeout: 60000 });
+  return { browser, page };
+}
+
+// 2. First frame on a fresh profile (a new browser each time), from navigation start.
+const first = [];
+for (let i = 0; i < 3; ++i) {
+  const profile = freshProfile();
+  const { browser, page } = await openPhone(profile);
   first.push(await page.evaluate('Module.firstFrameMs'));
   await browser.close();
   fs.rmSync(profile, { recursive: true, force: true });
@@ -42,11 +48,7 @@ console.log(`bench: first frame on a fresh profile: median ${median(first).toFix
 
 // 3. Stage 20: the save says LevelNo 20; race for a while and time each main-loop iteration.
 const profile = freshProfile();
-const browser = await launch(profile);
-const page = await browser.newPage();
-await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
-await page.goto(page0);
-await page.waitForFunction('Module.firstFrameMs > 0', { timeout: 60000 });
+const { browser, page } = await openPhone(profile);
 await page.evaluate(() => new Promise((done) => {
   Module.FS.mkdirTree('/save/rooftop');
   Module.FS.writeFile('/save/rooftop/prefs.json', '{"version": 1, "ints": {"LevelNo": 20}, "floats": {}}');

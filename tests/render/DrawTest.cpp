@@ -23,23 +23,37 @@ struct Rgb {
   int r, g, b;
 };
 
-TEST(Draw, RaceSceneShowsSkyRoofsRunnersAndUi) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  World world;
+// The development race scene with the game's types and looks registered.
+void loadDevRace(World& world) {
   game::registerAllTypes();
   game::registerPresentation();
   world.addSystem(std::make_unique<PhysicsWorld>());
   SceneLoader(world).loadSceneFile(std::string(ROOFTOP_TEST_DIR) + "/scenes/dev_race.json");
+}
 
-  GameWindow win;
+bool openHidden(GameWindow& win) {
   WindowOptions o;
   o.hidden = true;
   o.vsync = false;
-  if (!win.open(o)) GTEST_SKIP() << "no GL here: " << win.error();
+  return win.open(o);
+}
+
+// A few frames stepped and drawn, so that the scene and the UI have settled.
+void settle(World& world, GameWindow& win) {
   for (int i = 0; i < 3; ++i) {
     world.frame(1.f / 60);
     win.render(world, 1.f / 60);
   }
+}
+
+TEST(Draw, RaceSceneShowsSkyRoofsRunnersAndUi) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  World world;
+  loadDevRace(world);
+
+  GameWindow win;
+  if (!openHidden(win)) GTEST_SKIP() << "no GL here: " << win.error();
+  settle(world, win);
   const int W = win.width(), H = win.height();
   ASSERT_EQ(W, 1280);
   const std::vector<unsigned char> px = win.readPixels();
@@ -77,22 +91,13 @@ TEST(Draw, RaceSceneShowsSkyRoofsRunnersAndUi) {
 TEST(Draw, ShortcutsKeepThePicture) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   World world;
-  game::registerAllTypes();
-  game::registerPresentation();
-  world.addSystem(std::make_unique<PhysicsWorld>());
-  SceneLoader(world).loadSceneFile(std::string(ROOFTOP_TEST_DIR) + "/scenes/dev_race.json");
+  loadDevRace(world);
   SceneObject* model = world.findPath("Player/ModelHolder/Model");
   ASSERT_NE(model, nullptr);
   model->setLocalScale(Vec3(-1, 1, 1));
   GameWindow win;
-  WindowOptions o;
-  o.hidden = true;
-  o.vsync = false;
-  if (!win.open(o)) GTEST_SKIP() << "no GL here: " << win.error();
-  for (int i = 0; i < 3; ++i) {
-    world.frame(1.f / 60);
-    win.render(world, 1.f / 60);
-  }
+  if (!openHidden(win)) GTEST_SKIP() << "no GL here: " << win.error();
+  settle(world, win);
   // The same world state drawn both ways (no time passes between the two).
   auto draw = [&](bool full) {
     win.setFullDetail(full);

@@ -10,13 +10,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "platform/core/Log.h"
 #include "platform/render/Gl.h"
+#include "platform/render/GlProgram.h"
 
 namespace {
 struct UiGl {
-  GLuint program = 0, vao = 0, vbo = 0, ebo = 0, font = 0;
+  std::unique_ptr<engine::GlProgram> program;
+  GLuint vao = 0, vbo = 0, ebo = 0, font = 0;
   GLint proj = -1, tex = -1;
 };
 UiGl g;
@@ -38,20 +41,6 @@ out vec4 oColor;
 void main() { oColor = vColor * texture(uTex, vUv); }
 )";
 
-GLuint shader(GLenum kind, const char* src) {
-  GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024];
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    engine::Log::write(std::string("render: UI shader: ") + log);
-  }
-  return s;
-}
-
 // The state every ImGui draw needs; set at the start of the frame and after each user callback.
 void setState(const ImDrawData* d, int fbW, int fbH) {
   glEnable(GL_BLEND);
@@ -65,7 +54,7 @@ void setState(const ImDrawData* d, int fbW, int fbH) {
   const float l = d->DisplayPos.x, r = d->DisplayPos.x + d->DisplaySize.x;
   const float t = d->DisplayPos.y, b = d->DisplayPos.y + d->DisplaySize.y;
   const float proj[16] = {2 / (r - l), 0, 0, 0, 0, 2 / (t - b), 0, 0, 0, 0, -1, 0, (r + l) / (l - r), (t + b) / (b - t), 0, 1};
-  glUseProgram(g.program);
+  g.program->use();
   glUniform1i(g.tex, 0);
   glUniformMatrix4fv(g.proj, 1, GL_FALSE, proj);
   glActiveTexture(GL_TEXTURE0);
@@ -97,18 +86,14 @@ void ImGui_ImplOpenGL3_NewFrame() {
 }
 
 bool ImGui_ImplOpenGL3_CreateDeviceObjects() {
-  const GLuint vs = shader(GL_VERTEX_SHADER, kVs), fs = shader(GL_FRAGMENT_SHADER, kFs);
-  g.program = glCreateProgram();
-  glAttachShader(g.program, vs);
-  glAttachShader(g.program, fs);
-  glLinkProgram(g.program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(g.program, GL_LINK_STATUS, &ok);
-  if (!ok) return false;
-  g.proj = glGetUniformLocation(g.program, "uProj");
-  g.tex = glGetUniformLocation(g.program, "uTex");
+  auto program = std::make_unique<engine::GlProgram>();
+  if (!program->build(kVs, kFs)) {
+    engine::Log::write("render: UI shader: " + program->error());
+    return false;
+  }
+  g.program = std::move(program);
+  g.proj = glGetUniformLocation(g.program->id(), "uProj");
+  g.tex = glGetUniformLocation(g.program->id(), "uTex");
   glGenVertexArrays(1, &g.vao);
   glGenBuffers(1, &g.vbo);
   glGenBuffers(1, &g.ebo);
@@ -129,8 +114,7 @@ void ImGui_ImplOpenGL3_DestroyDeviceObjects() {
   if (g.vbo) glDeleteBuffers(1, &g.vbo);
   if (g.ebo) glDeleteBuffers(1, &g.ebo);
   if (g.vao) glDeleteVertexArrays(1, &g.vao);
-  if (g.program) glDeleteProgram(g.program);
-  g = UiGl{};
+  g = UiGl{};  // the program goes with it
 }
 
 bool ImGui_ImplOpenGL3_CreateFontsTexture() {
