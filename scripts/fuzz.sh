@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each of them.
 #
-#   scripts/fuzz.sh [SECONDS] [TARGET...]     TARGET: scene_loader scene_structure prefs_reader sim_script (default: all)
+#   scripts/fuzz.sh [-j JOBS] [SECONDS] [TARGET...]     TARGET: scene_loader scene_structure prefs_reader sim_script (default: all)
 #
+# JOBS: parallel compile jobs for the fuzz build (default FUZZ_JOBS, else every core, as CI's own
+# machine wants it; pass -j4 on a shared machine).
 # SECONDS per target (default 600). Targets run side by side, one process each; FUZZ_FORK=N runs
 # each with N worker processes instead. The working corpus grows in build/fuzz/corpus/<target>
 # (seeded from fuzz/seeds, content/ and the tests' JSON files). A crash input is copied to
@@ -10,6 +12,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
+JOBS=${FUZZ_JOBS:-$(nproc)}
+if [ "${1:-}" = -j ]; then JOBS=${2:?"-j needs a job count"}; shift 2
+elif [[ "${1:-}" == -j* ]]; then JOBS=${1#-j}; shift
+fi
+[[ "$JOBS" =~ ^[1-9][0-9]*$ ]] || { echo "fuzz: the job count must be a positive number, not '$JOBS'"; exit 2; }
 SECONDS_PER=${1:-600}
 shift || true
 TARGETS=("$@")
@@ -21,7 +28,7 @@ if [ ! -f "$BUILD/build.ninja" ]; then
   CC=clang-14 CXX=clang++-14 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DROOFTOP_FUZZ=ON -DROOFTOP_TESTS=OFF -DROOFTOP_BENCH=OFF -DROOFTOP_WINDOW=OFF >/dev/null
 fi
-cmake --build "$BUILD" --target fuzz_all
+cmake --build "$BUILD" --target fuzz_all -j "$JOBS"
 
 # Seeds beyond fuzz/seeds: every JSON file of the content and the tests for the scene loader,
 # the tests' scripts for the script reader.

@@ -47,6 +47,7 @@ struct UiFixture : ::testing::Test {
     SceneLoader(world).loadSceneJson(kUi, "ui.json");
     world.frame(0.016f);
     ctx = ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;  // no imgui.ini in whatever folder the test runs from
     ui.fonts().wantScene(world);
     ui.fonts().build(FontAtlas::defaultFontPath(), 48);
     unsigned char* px;

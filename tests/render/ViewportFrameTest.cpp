@@ -29,6 +29,7 @@ TEST(ViewportFrame, CameraPixelsMatchAFrameAnchoredAtTheViewportCentre) {
   SceneLoader(world).loadSceneJson(scene, "frame.json");
   world.frame(0.016f);
   ImGuiContext* ctx = ImGui::CreateContext();
+  ImGui::GetIO().IniFilename = nullptr;  // no imgui.ini in whatever folder the test runs from
   unsigned char* px;
   int tw, th;
   ImGui::GetIO().Fonts->AddFontDefault();
