@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/core/Reflection.h"
 #include "platform/core/World.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -76,6 +77,7 @@ class BenchRunner : public Component {
   Rigidbody* rb = nullptr;
   int sign = 1;
   float sink = 0;
+  static void reflect(TypeBuilder<BenchRunner>&) {}
   void fixedUpdate() override {
     Physics::ignoreLayerCollision(8, 8);
     const Vec3 p = object().position();
@@ -93,6 +95,10 @@ struct OurWorld {
   std::vector<SceneObject*> runners;
   explicit OurWorld(const Course& c) {
     Log::setEcho(false);
+    // Registered as the game registers its types: the frame loops then pass by the colliders,
+    // which have no steps of their own.
+    registerPhysicsTypes();
+    registerType<BenchRunner>("BenchRunner");
     world.addSystem(std::make_unique<PhysicsWorld>());
     int i = 0;
     for (const BoxSpec& b : c.boxes) {
