@@ -110,6 +110,16 @@ btTransform colliderPose(const Collider& c, const SceneObject& o);
 /// Logs and returns false when the collider's data cannot make a shape.
 bool buildShape(ColliderRec& r);
 
+/// A static collider's or trigger's collision object, ready to join the broadphase.
+struct FixedLeaf {
+  btCollisionObject* co;
+  btVector3 mn, mx;  // bounds
+  int group, mask;
+};
+/// Makes the proxies of a large batch of statics as leaves of the broadphase's fixed set and
+/// rebuilds that set top-down (see FixedSet.cpp). No pairs are looked for.
+void addFixedBatch(btDbvtBroadphase& bp, const std::vector<FixedLeaf>& batch);
+
 /// Nearest hit of a ray over the world's collision objects (see RayCast.cpp).
 struct RayQuery {
   btVector3 origin;
@@ -163,6 +173,7 @@ struct PhysicsWorld::Impl {
   void syncTriggers();
   void buildBody(physics::BodyRec& b);
   void dropBody(physics::BodyRec& b);
+  bool makeOwn(physics::ColliderRec& r, physics::FixedLeaf& out);
   void placeOwn(physics::ColliderRec& r);
   void dropOwn(physics::ColliderRec& r);
   void purgePairs(uint32_t id);

@@ -64,7 +64,7 @@ constexpr int kDynamicGroup = btBroadphaseProxy::DefaultFilter;
 constexpr int kKinematicGroup = btBroadphaseProxy::KinematicFilter;
 constexpr int kStaticGroup = btBroadphaseProxy::StaticFilter;
 constexpr int kTriggerGroup = btBroadphaseProxy::SensorTrigger;
-constexpr size_t kShuffledBatch = 1024;  // statics joining at once from which on they go in shuffled
+constexpr size_t kFixedBatch = 1024;  // statics joining at once from which on they go straight to the fixed set
 // Bullet's tree rebuild splits top-down and joins the last groups of up to 128 leaves bottom-up,
 // which costs the cube of the group size: about 50,000 instructions per leaf. Past this many
 // leaves a tree is split down to groups of kBottomUpLeaves (a 20,000-box course: 0.1 s less).
@@ -191,8 +191,8 @@ void PhysicsWorld::Impl::refilterMovedLayers() {
   }
 }
 
-void PhysicsWorld::Impl::placeOwn(ColliderRec& r) {
-  if (!r.shape) return;
+bool PhysicsWorld::Impl::makeOwn(ColliderRec& r, FixedLeaf& out) {
+  if (!r.shape) return false;
   auto co = std::make_unique<btCollisionObject>();
   co->setCollisionShape(r.shape.get());
   co->setWorldTransform(colliderPose(*r.collider, *r.object));
@@ -207,13 +207,19 @@ void PhysicsWorld::Impl::placeOwn(ColliderRec& r) {
   // and on a long course nearly all of it would be statics that never move. Pairs, rays and
   // trigger tests need only the broadphase. Triggers form no pairs at all: their overlaps are
   // tested after each step.
-  btVector3 mn, mx;
-  r.shape->getAabb(co->getWorldTransform(), mn, mx);
-  const int group = r.isTrigger ? kTriggerGroup : kStaticGroup;
-  const int mask = r.isTrigger ? 0 : btBroadphaseProxy::AllFilter ^ kStaticGroup;
-  co->setBroadphaseHandle(
-      broadphase->createProxy(mn, mx, r.shape->getShapeType(), co.get(), group, mask, dispatcher.get()));
+  r.shape->getAabb(co->getWorldTransform(), out.mn, out.mx);
+  out.group = r.isTrigger ? kTriggerGroup : kStaticGroup;
+  out.mask = r.isTrigger ? 0 : btBroadphaseProxy::AllFilter ^ kStaticGroup;
+  out.co = co.get();
   r.co = std::move(co);
+  return true;
+}
+
+void PhysicsWorld::Impl::placeOwn(ColliderRec& r) {
+  FixedLeaf f;
+  if (!makeOwn(r, f)) return;
+  f.co->setBroadphaseHandle(
+      broadphase->createProxy(f.mn, f.mx, r.shape->getShapeType(), f.co, f.group, f.mask, dispatcher.get()));
 }
 
 void PhysicsWorld::Impl::dropOwn(ColliderRec& r) {
@@ -352,32 +358,26 @@ void PhysicsWorld::Impl::rebuildStructure() {
     }
     r.placed = true;
   }
-  // Bullet's tree grows by one insertion at a time, and a course arrives in order along its
-  // length: each insertion then walks a chain as long as the course (a 20,000-box course took
-  // seconds). A large batch goes in shuffled (fixed seed, so every run builds the same tree);
-  // a small one keeps its order.
-  if (own.size() >= kShuffledBatch) {
-    uint32_t seed = 0x9e3779b9u;
-    for (size_t i = own.size() - 1; i > 0; --i) {
-      seed = seed * 1664525u + 1013904223u;
-      std::swap(own[i], own[size_t(seed >> 8) % (i + 1)]);
-    }
-  }
-  // A large batch joins without each static looking for its pairs (a walk of both trees per
-  // insertion that finds only the few bodies near it); the bodies already in the world look
-  // for their pairs once afterwards, and bodies built below find theirs as they join.
-  const bool batch = own.size() >= kShuffledBatch;
-  broadphase->m_deferedcollide = batch;
-  for (ColliderRec* r : own) placeOwn(*r);
-  broadphase->m_deferedcollide = false;
-  if (batch)
+  if (own.size() >= kFixedBatch) {
+    // A large batch (a long course) joins Bullet's fixed set at once, built top-down, without a
+    // pair search per static (a walk of both trees per insertion that finds only the few bodies
+    // near it); the bodies already in the world look for their pairs once afterwards, and bodies
+    // built below find theirs as they join.
+    std::vector<FixedLeaf> batch;
+    batch.reserve(own.size());
+    for (ColliderRec* r : own)
+      if (FixedLeaf f; makeOwn(*r, f)) batch.push_back(f);
+    addFixedBatch(*broadphase, batch);
     for (auto& b : bodies)
       if (b->body && !b->dirty) findBodyPairs(*b, false);
-  // Objects inserted one by one make a poor broadphase tree, and rays walk it. Rebuild it now,
-  // and again once Bullet has moved the new statics to its fixed set (two steps later).
-  if (own.size() >= 8) {
-    optimizeTree();
-    reoptimizeIn = 3;
+  } else {
+    // Objects inserted one by one make a poor broadphase tree, and rays walk it. Rebuild it now,
+    // and again once Bullet has moved the new statics to its fixed set (two steps later).
+    for (ColliderRec* r : own) placeOwn(*r);
+    if (own.size() >= 8) {
+      optimizeTree();
+      reoptimizeIn = 3;
+    }
   }
   triggers.clear();
   for (auto& c : colliders)
