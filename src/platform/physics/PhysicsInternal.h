@@ -128,7 +128,9 @@ struct RayQuery {
   uint32_t layerMask;
   bool hitTriggers;
 };
-bool castRay(btDbvtBroadphase& bp, const RayQuery& q, RaycastHit& hit);
+class RayTable;
+/// The fixed set is walked; the dynamic set's part comes from `table` where it can decide it.
+bool castRay(btDbvtBroadphase& bp, RayTable& table, const RayQuery& q, RaycastHit& hit);
 
 /// Exact ray tests in a shape's local frame. Return false on a miss; `contains` reports an
 /// origin inside (or on) the shape, in which case there is no hit.
@@ -164,6 +166,7 @@ struct PhysicsWorld::Impl {
   uint32_t nextId = 1;
   uint64_t steps = 0;
   int reoptimizeIn = 0;  // steps until the broadphase tree is rebuilt again (see rebuildStructure)
+  std::unique_ptr<physics::RayTable> rayTable;  // moving bodies packed for rays; stale after any move
 
   void makeBulletWorld();
   void destroyBulletWorld();

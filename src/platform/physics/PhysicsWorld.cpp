@@ -6,6 +6,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/RayTable.h"
 
 namespace engine {
 using namespace physics;
@@ -110,6 +111,7 @@ void PhysicsWorld::Impl::makeBulletWorld() {
   dyn->getDispatchInfo().m_deterministicOverlappingPairs = true;
   // Statics are moved only by us (updateSingleAabb); Bullet refreshes the moving ones.
   dyn->setForceUpdateAllAabbs(false);
+  rayTable = std::make_unique<RayTable>();
 }
 
 void PhysicsWorld::Impl::destroyBulletWorld() {
@@ -301,6 +303,7 @@ void PhysicsWorld::Impl::buildBody(BodyRec& b) {
 
 void PhysicsWorld::Impl::rebuildStructure() {
   structureDirty = false;
+  rayTable->invalidate();
   // Colliders that left.
   for (size_t i = 0; i < colliders.size();) {
     ColliderRec& r = *colliders[i];
@@ -393,6 +396,7 @@ void PhysicsWorld::Impl::optimizeTree() {
 // --- poses --------------------------------------------------------------------------------
 
 void PhysicsWorld::Impl::syncPoses() {
+  rayTable->invalidate();
   for (auto& cp : colliders) {
     ColliderRec& r = *cp;
     if (!r.co) continue;
@@ -553,6 +557,7 @@ void PhysicsWorld::simulate(float dt) {
   if (m.reoptimizeIn > 0 && --m.reoptimizeIn == 0) m.optimizeTree();
   m.writeBack();
   m.syncTriggers();
+  m.rayTable->invalidate();
   m.collectAndDeliverEvents();
 }
 
@@ -577,7 +582,8 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& dir, float maxDistanc
   if (!(len > 0)) return false;
   sync();
   RayQuery q{bt(origin), bt(dir / len), std::min(maxDistance, 1e6f), layerMask, impl_->settings.raysHitTriggers};
-  return castRay(*impl_->broadphase, q, hit);
+  impl_->rayTable->refresh(impl_->bodies, *impl_->broadphase);
+  return castRay(*impl_->broadphase, *impl_->rayTable, q, hit);
 }
 
 void PhysicsWorld::addBody(Rigidbody& rb) {

@@ -3,16 +3,16 @@
 // The tree is walked nearest child first and pruned by the best hit so far, so a ray stops
 // looking once nothing closer can exist (the stock rayTest visits every leaf along the whole
 // ray and runs a general convex cast on each). Triangle meshes go through Bullet's own test.
-#include <xmmintrin.h>
-
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
-#include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/RayMath.h"
+#include "platform/physics/RayTable.h"
+#include "platform/physics/RayTableStats.h"
 
 namespace engine::physics {
-static_assert(sizeof(btScalar) == 4, "the node test is written for single-precision Bullet");
 namespace {
 inline btScalar sq(btScalar x) { return x * x; }
 
@@ -28,38 +28,6 @@ inline bool raySphere(const btVector3& o, const btVector3& d, const btVector3& c
   if (t < 0) t = 0;
   return true;
 }
-
-struct Ray {
-  btVector3 o, d, inv;
-  __m128 o4, inv4;  // x, y, z lanes of o and inv (the fourth is not read)
-};
-
-// Entry distance of the ray into a node's box, within [0, tMax]: the slab test of the three axes
-// at once (node tests are most of a ray's cost).
-inline bool slab(const btDbvtVolume& v, const Ray& r, btScalar tMax, btScalar& tEnter) {
-  const __m128 a = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(v.Mins().m_floats), r.o4), r.inv4);
-  const __m128 b = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(v.Maxs().m_floats), r.o4), r.inv4);
-  const __m128 lo = _mm_min_ps(a, b), hi = _mm_max_ps(a, b);
-  const __m128 t0 = _mm_max_ss(_mm_max_ss(lo, _mm_shuffle_ps(lo, lo, 1)), _mm_max_ss(_mm_movehl_ps(lo, lo), _mm_setzero_ps()));
-  const __m128 t1 = _mm_min_ss(_mm_min_ss(hi, _mm_shuffle_ps(hi, hi, 1)), _mm_min_ss(_mm_movehl_ps(hi, hi), _mm_set_ss(tMax)));
-  tEnter = _mm_cvtss_f32(t0);
-  return _mm_comile_ss(t0, t1);
-}
-
-struct Best {
-  bool found = false;
-  btScalar t;
-  SceneObject* object = nullptr;
-  void offer(btScalar tt, SceneObject* o) {
-    if (tt < t || (!found && tt <= t)) {
-      found = true;
-      t = tt;
-      object = o;
-    }
-  }
-};
-
-inline bool layerOk(const RayQuery& q, const SceneObject* o) { return (q.layerMask >> (o->layer() & 31)) & 1u; }
 
 // Local ray in the frame `tr`.
 inline void toLocal(const btTransform& tr, const btVector3& o, const btVector3& d, btVector3& lo, btVector3& ld) {
@@ -207,21 +175,13 @@ bool rayShape(const ShapeGeom& g, const btVector3& o, const btVector3& d, btScal
   }
 }
 
-bool castRay(btDbvtBroadphase& bp, const RayQuery& q, RaycastHit& hit) {
-  Ray ray{q.origin, q.dir, {}, {}, {}};
-  // An axis the ray does not move along (or so little that 1/d overflows) gets a large finite
-  // inverse: the node test then never meets 0 * inf.
-  for (int i = 0; i < 3; ++i) {
-    const btScalar inv = q.dir[i] != 0 ? 1 / q.dir[i] : btScalar(1e30);
-    ray.inv[i] = std::isfinite(inv) ? inv : btScalar(1e30);
-  }
-  ray.o4 = _mm_setr_ps(q.origin.x(), q.origin.y(), q.origin.z(), 0);
-  ray.inv4 = _mm_setr_ps(ray.inv.x(), ray.inv.y(), ray.inv.z(), 0);
-  Best best;
-  best.t = q.maxDistance;
+namespace {
+bool g_crossCheck = false;
+bool g_tableOn = true;
 
-  // Depth-first, nearer child first, pruned by the best hit so far. The stack is kept between
-  // rays (no allocation per ray) and grows for a degenerate tree.
+// Depth-first over one broadphase set, nearer child first, pruned by the best hit so far. The
+// stack is kept between rays (no allocation per ray) and grows for a degenerate tree.
+void walkSet(const btDbvt& set, const Ray& ray, const RayQuery& q, Best& best) {
   struct Item {
     const btDbvtNode* n;
     btScalar t;
@@ -238,8 +198,7 @@ bool castRay(btDbvtBroadphase& bp, const RayQuery& q, RaycastHit& hit) {
     st[top++] = {n, t};
   };
   btScalar te;
-  for (const btDbvt& set : bp.m_sets)
-    if (set.m_root && slab(set.m_root->volume, ray, best.t, te)) push(set.m_root, te);
+  if (set.m_root && slab(set.m_root->volume, ray, best.t, te)) push(set.m_root, te);
   while (top > 0) {
     const Item it = st[--top];
     if (it.t > best.t) continue;
@@ -265,6 +224,41 @@ bool castRay(btDbvtBroadphase& bp, const RayQuery& q, RaycastHit& hit) {
     } else if (h1) {
       push(n->childs[1], t1);
     }
+  }
+}
+
+bool sameHit(const Best& a, const Best& b) {
+  return a.found == b.found && (!a.found || (a.object == b.object && std::memcmp(&a.t, &b.t, sizeof a.t) == 0));
+}
+}  // namespace
+
+RayTableStats& rayTableStats() {
+  static RayTableStats s;
+  return s;
+}
+void setRayCrossCheck(bool on) { g_crossCheck = on; }
+void setRayTableEnabled(bool on) { g_tableOn = on; }
+
+bool castRay(btDbvtBroadphase& bp, RayTable& table, const RayQuery& q, RaycastHit& hit) {
+  const Ray ray = makeRay(q);
+  Best best;
+  best.t = q.maxDistance;
+  // The fixed set (statics, bodies at rest) first, then the dynamic set: the order a single walk
+  // of both trees from their roots takes.
+  walkSet(bp.m_sets[1], ray, q, best);
+  RayTableStats& stats = rayTableStats();
+  ++stats.casts;
+  const Best fixed = best;
+  if (g_tableOn && table.cast(ray, q, best)) {
+    ++stats.fromTable;
+    if (g_crossCheck) {
+      Best walked = fixed;
+      walkSet(bp.m_sets[0], ray, q, walked);
+      ++stats.checked;
+      if (!sameHit(walked, best)) ++stats.mismatches;
+    }
+  } else {
+    walkSet(bp.m_sets[0], ray, q, best);
   }
   if (!best.found) return false;
   hit.object = best.object;

@@ -1,0 +1,62 @@
+#pragma once
+// The pieces a ray cast shares between the broadphase walk (RayCast.cpp) and the packed body
+// table (RayTable.cpp): the ray with its inverse direction, the node box test, the nearest hit.
+#include <xmmintrin.h>
+
+#include <cmath>
+
+#include "platform/physics/PhysicsInternal.h"
+
+namespace engine::physics {
+static_assert(sizeof(btScalar) == 4, "the node test is written for single-precision Bullet");
+
+struct Ray {
+  btVector3 o, d, inv;
+  __m128 o4, inv4;  // x, y, z lanes of o and inv (the fourth is not read)
+};
+
+inline Ray makeRay(const RayQuery& q) {
+  Ray ray{q.origin, q.dir, {}, {}, {}};
+  // An axis the ray does not move along (or so little that 1/d overflows) gets a large finite
+  // inverse: the node test then never meets 0 * inf.
+  for (int i = 0; i < 3; ++i) {
+    const btScalar inv = q.dir[i] != 0 ? 1 / q.dir[i] : btScalar(1e30);
+    ray.inv[i] = std::isfinite(inv) ? inv : btScalar(1e30);
+  }
+  ray.o4 = _mm_setr_ps(q.origin.x(), q.origin.y(), q.origin.z(), 0);
+  ray.inv4 = _mm_setr_ps(ray.inv.x(), ray.inv.y(), ray.inv.z(), 0);
+  return ray;
+}
+
+// Entry distance of the ray into the box [mn, mx], within [0, tMax]: the slab test of the three
+// axes at once (node tests are most of a ray's cost). `mn` and `mx` point at x, y, z.
+inline bool slab(const btScalar* mn, const btScalar* mx, const Ray& r, btScalar tMax, btScalar& tEnter) {
+  const __m128 a = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(mn), r.o4), r.inv4);
+  const __m128 b = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(mx), r.o4), r.inv4);
+  const __m128 lo = _mm_min_ps(a, b), hi = _mm_max_ps(a, b);
+  const __m128 t0 = _mm_max_ss(_mm_max_ss(lo, _mm_shuffle_ps(lo, lo, 1)), _mm_max_ss(_mm_movehl_ps(lo, lo), _mm_setzero_ps()));
+  const __m128 t1 = _mm_min_ss(_mm_min_ss(hi, _mm_shuffle_ps(hi, hi, 1)), _mm_min_ss(_mm_movehl_ps(hi, hi), _mm_set_ss(tMax)));
+  tEnter = _mm_cvtss_f32(t0);
+  return _mm_comile_ss(t0, t1);
+}
+inline bool slab(const btDbvtVolume& v, const Ray& r, btScalar tMax, btScalar& tEnter) {
+  return slab(v.Mins().m_floats, v.Maxs().m_floats, r, tMax, tEnter);
+}
+
+// Nearest hit so far. The first hit within the ray's length is taken, then only strictly nearer
+// ones: among equal distances the first one met wins.
+struct Best {
+  bool found = false;
+  btScalar t;
+  SceneObject* object = nullptr;
+  void offer(btScalar tt, SceneObject* o) {
+    if (tt < t || (!found && tt <= t)) {
+      found = true;
+      t = tt;
+      object = o;
+    }
+  }
+};
+
+inline bool layerOk(const RayQuery& q, const SceneObject* o) { return (q.layerMask >> (o->layer() & 31)) & 1u; }
+}  // namespace engine::physics

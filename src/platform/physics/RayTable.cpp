@@ -1,0 +1,273 @@
+// The packed body table and its grid (see RayTable.h).
+//
+// Why the results are the walk's, bit for bit. The walk of the dynamic set visits leaves nearest
+// box first and keeps the first of the nearest hits; a leaf is skipped only when its box starts
+// beyond the best hit so far. The table tests every body whose box the ray enters within the
+// walk's limit, with the same tests on a copy of the same pose (the same floating-point
+// operations, so the same distances), so it knows the nearest hit. That body is the walk's answer
+// when (a) no other body is hit at exactly that distance (ties depend on the walk's order: the
+// ray is then walked) and (b) its box starts no later than its hit, so the walk cannot skip it
+// (checked with the walk's own box test). The grid only leaves out cells starting well beyond the
+// nearest hit (kSlack: far more than the rounding of any hit within kMaxLength).
+#include "platform/physics/RayTable.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/physics/RayTableStats.h"
+
+namespace engine::physics {
+namespace {
+constexpr float kMaxLength = 2048;   // longer rays (after the fixed set's hit) are walked
+constexpr float kMaxCoord = 65536;   // bodies or origins farther out make the table stand aside
+constexpr float kSlack = 4;          // cells starting this far beyond the nearest hit are left out
+constexpr float kRegisterPad = 0.1f; // a body is listed in every cell its box grown by this meets
+constexpr float kEdge = 0.05f;       // the ray's cells: those within this of its path
+constexpr float kFirstCell = 2;      // cell size, doubled until the grid has at most kMaxCells
+constexpr size_t kMaxCells = size_t(1) << 16;
+constexpr float kEmpty = 1e30f;      // an empty slot's box: a point no ray reaches
+
+bool saneBox(const btVector3& mn, const btVector3& mx) {
+  for (int i = 0; i < 3; ++i)
+    if (!(std::fabs(mn[i]) < kMaxCoord) || !(std::fabs(mx[i]) < kMaxCoord) || !(mn[i] <= mx[i])) return false;
+  return true;
+}
+
+bool isIdentity(const btMatrix3x3& m) {
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c)
+      if (m[r][c] != (r == c ? 1.f : 0.f)) return false;
+  return true;
+}
+}  // namespace
+
+void RayTable::Slots::resize(size_t n) {
+  for (auto* v : {&mnx, &mny, &mnz, &mxx, &mxy, &mxz, &cx, &cy, &cz, &r2, &hs}) v->resize(n);
+  entry.resize(n);
+}
+
+void RayTable::refresh(const std::vector<std::unique_ptr<BodyRec>>& bodies, const btDbvtBroadphase& bp) {
+  if (!stale_) return;
+  stale_ = false;
+  build(bodies, bp);
+}
+
+void RayTable::build(const std::vector<std::unique_ptr<BodyRec>>& bodies, const btDbvtBroadphase& bp) {
+  usable_ = false;
+  entries_.clear();
+  for (const auto& bptr : bodies) {
+    const BodyRec& b = *bptr;
+    if (!b.body || !b.single) continue;
+    auto* proxy = static_cast<const btDbvtProxy*>(b.body->getBroadphaseHandle());
+    if (!proxy || !proxy->leaf || proxy->stage == btDbvtBroadphase::STAGECOUNT) continue;  // fixed set: walked
+    const btDbvtVolume& v = proxy->leaf->volume;
+    if (!saneBox(v.Mins(), v.Maxs())) return;
+    entries_.push_back({b.body->getWorldTransform(), b.singleGeom, v.Mins(), v.Maxs(), b.object, 0});
+  }
+  // Anything else in the dynamic set (a compound body, a moving trigger, a static not yet moved
+  // to the fixed set): the walk takes the rays.
+  if (entries_.empty() || entries_.size() != size_t(bp.m_sets[0].m_leaves)) return;
+  index();
+  usable_ = true;
+}
+
+void RayTable::index() {
+  float minX = kMaxCoord, maxX = -kMaxCoord, minZ = kMaxCoord, maxZ = -kMaxCoord;
+  for (const Entry& e : entries_) {
+    minX = std::min(minX, e.mn.x());
+    maxX = std::max(maxX, e.mx.x());
+    minZ = std::min(minZ, e.mn.z());
+    maxZ = std::max(maxZ, e.mx.z());
+  }
+  x0_ = minX - 1;
+  z0_ = minZ - 1;
+  cell_ = kFirstCell;
+  for (;;) {
+    nx_ = int((maxX + 1 - x0_) / cell_) + 1;
+    nz_ = int((maxZ + 1 - z0_) / cell_) + 1;
+    if (size_t(nx_) * size_t(nz_) <= kMaxCells) break;
+    cell_ *= 2;
+  }
+  invCell_ = 1 / cell_;
+  const size_t cells = size_t(nx_) * size_t(nz_);
+  auto range = [&](const Entry& e, int& i0, int& i1, int& j0, int& j1) {
+    i0 = cellX(e.mn.x() - kRegisterPad);
+    i1 = cellX(e.mx.x() + kRegisterPad);
+    j0 = cellZ(e.mn.z() - kRegisterPad);
+    j1 = cellZ(e.mx.z() + kRegisterPad);
+  };
+  std::vector<uint32_t> count(cells, 0);
+  int i0, i1, j0, j1;
+  for (const Entry& e : entries_) {
+    range(e, i0, i1, j0, j1);
+    for (int j = j0; j <= j1; ++j)
+      for (int i = i0; i <= i1; ++i) ++count[size_t(j) * size_t(nx_) + size_t(i)];
+  }
+  cellStart_.assign(cells + 1, 0);
+  for (size_t k = 0; k < cells; ++k) cellStart_[k + 1] = cellStart_[k] + ((count[k] + 3) & ~3u);
+  const size_t n = cellStart_[cells];
+  slots_.resize(n);
+  std::fill(slots_.mnx.begin(), slots_.mnx.end(), kEmpty);
+  std::fill(slots_.mny.begin(), slots_.mny.end(), kEmpty);
+  std::fill(slots_.mnz.begin(), slots_.mnz.end(), kEmpty);
+  std::fill(slots_.mxx.begin(), slots_.mxx.end(), kEmpty);
+  std::fill(slots_.mxy.begin(), slots_.mxy.end(), kEmpty);
+  std::fill(slots_.mxz.begin(), slots_.mxz.end(), kEmpty);
+  std::fill(slots_.r2.begin(), slots_.r2.end(), -1.f);
+  std::vector<uint32_t> fill(cellStart_.begin(), cellStart_.end() - 1);
+  for (uint32_t idx = 0; idx < entries_.size(); ++idx) {
+    const Entry& e = entries_[idx];
+    // The exact origin-inside rule on four bodies at once, for the common case (a capsule that
+    // never turned: its local frame is the world's, shifted). Others take the scalar tests.
+    const bool fast = e.geom.kind == ShapeKind::Capsule && isIdentity(e.pose.getBasis());
+    range(e, i0, i1, j0, j1);
+    for (int j = j0; j <= j1; ++j)
+      for (int i = i0; i <= i1; ++i) {
+        const uint32_t s = fill[size_t(j) * size_t(nx_) + size_t(i)]++;
+        slots_.mnx[s] = e.mn.x();
+        slots_.mny[s] = e.mn.y();
+        slots_.mnz[s] = e.mn.z();
+        slots_.mxx[s] = e.mx.x();
+        slots_.mxy[s] = e.mx.y();
+        slots_.mxz[s] = e.mx.z();
+        slots_.cx[s] = e.pose.getOrigin().x();
+        slots_.cy[s] = e.pose.getOrigin().y();
+        slots_.cz[s] = e.pose.getOrigin().z();
+        slots_.r2[s] = fast ? e.geom.radius * e.geom.radius : -1.f;
+        slots_.hs[s] = e.geom.halfSegment;
+        slots_.entry[s] = idx;
+      }
+  }
+}
+
+int RayTable::cellX(float x) const {
+  return int(std::clamp((x - x0_) * invCell_, 0.f, float(nx_ - 1)));
+}
+int RayTable::cellZ(float z) const {
+  return int(std::clamp((z - z0_) * invCell_, 0.f, float(nz_ - 1)));
+}
+
+void RayTable::testCell(size_t k, const Ray& ray, const RayQuery& q, btScalar limit, Near& near) {
+  const __m128 ox = _mm_set1_ps(ray.o.x()), oy = _mm_set1_ps(ray.o.y()), oz = _mm_set1_ps(ray.o.z());
+  const __m128 ix = _mm_set1_ps(ray.inv.x()), iy = _mm_set1_ps(ray.inv.y()), iz = _mm_set1_ps(ray.inv.z());
+  const __m128 tMax = _mm_set1_ps(limit), zero = _mm_setzero_ps();
+  const Slots& s = slots_;
+  for (uint32_t i = cellStart_[k], end = cellStart_[k + 1]; i < end; i += 4) {
+    // The walk's box test, four boxes at once (the same operations lane by lane).
+    const __m128 ax = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(&s.mnx[i]), ox), ix);
+    const __m128 bx = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(&s.mxx[i]), ox), ix);
+    const __m128 ay = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(&s.mny[i]), oy), iy);
+    const __m128 by = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(&s.mxy[i]), oy), iy);
+    const __m128 az = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(&s.mnz[i]), oz), iz);
+    const __m128 bz = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(&s.mxz[i]), oz), iz);
+    const __m128 t0 = _mm_max_ps(_mm_max_ps(_mm_min_ps(ax, bx), _mm_min_ps(ay, by)), _mm_max_ps(_mm_min_ps(az, bz), zero));
+    const __m128 t1 = _mm_min_ps(_mm_min_ps(_mm_max_ps(ax, bx), _mm_max_ps(ay, by)), _mm_min_ps(_mm_max_ps(az, bz), tMax));
+    const __m128 enters = _mm_cmple_ps(t0, t1);
+    if (!_mm_movemask_ps(enters)) continue;
+    // containsPoint of an unturned capsule, exactly: the local point is origin - centre.
+    const __m128 lx = _mm_sub_ps(ox, _mm_loadu_ps(&s.cx[i]));
+    const __m128 ly = _mm_sub_ps(oy, _mm_loadu_ps(&s.cy[i]));
+    const __m128 lz = _mm_sub_ps(oz, _mm_loadu_ps(&s.cz[i]));
+    const __m128 h = _mm_loadu_ps(&s.hs[i]);
+    const __m128 dy = _mm_sub_ps(ly, _mm_min_ps(_mm_max_ps(ly, _mm_sub_ps(zero, h)), h));
+    const __m128 d2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(lx, lx), _mm_mul_ps(dy, dy)), _mm_mul_ps(lz, lz));
+    const __m128 inside = _mm_cmple_ps(d2, _mm_loadu_ps(&s.r2[i]));
+    for (int m = _mm_movemask_ps(_mm_andnot_ps(inside, enters)); m; m &= m - 1) {
+      const uint32_t idx = s.entry[i + uint32_t(__builtin_ctz(unsigned(m)))];
+      Entry& e = entries_[idx];
+      if (e.seen == ray_) continue;  // listed in an earlier cell too
+      e.seen = ray_;
+      // testBody's tests for a body of one collider, on the copy of its pose.
+      const btVector3 lo = e.pose.invXform(q.origin);
+      if (containsPoint(e.geom, lo)) continue;
+      if (!layerOk(q, e.object)) continue;
+      const btVector3 ld = q.dir * e.pose.getBasis();
+      btScalar t;
+      bool contains;
+      if (!rayShape(e.geom, lo, ld, limit, t, contains)) continue;
+      if (near.entry < 0 || t < near.t) {
+        near.t = t;
+        near.entry = int(idx);
+        near.tie = false;
+      } else if (t == near.t) {
+        near.tie = true;
+      }
+    }
+  }
+}
+
+bool RayTable::cast(const Ray& ray, const RayQuery& q, Best& best) {
+  if (!usable_) return false;
+  const btScalar limit = best.t;  // the ray's length, or the fixed set's hit
+  if (!(limit <= kMaxLength)) return false;
+  const btVector3& o = q.origin;
+  if (!(std::fabs(o.x()) < kMaxCoord && std::fabs(o.y()) < kMaxCoord && std::fabs(o.z()) < kMaxCoord)) return false;
+  if (++ray_ == 0) {
+    for (Entry& e : entries_) e.seen = 0;
+    ray_ = 1;
+  }
+
+  // The ray's span over the grid's rectangle, then its columns (along X) in the ray's order,
+  // and in each column its cells (along Z) in the ray's order, until they start beyond the
+  // nearest hit by kSlack.
+  const float dx = q.dir.x(), dz = q.dir.z();
+  const float gx1 = x0_ + float(nx_) * cell_, gz1 = z0_ + float(nz_) * cell_;
+  float tA = 0, tB = limit;
+  auto clip = [&](float oc, float d, float lo, float hi) {
+    if (d == 0) {
+      if (oc < lo - kEdge || oc > hi + kEdge) tB = -1;
+      return;
+    }
+    float a = (lo - kEdge - oc) / d, b = (hi + kEdge - oc) / d;
+    if (a > b) std::swap(a, b);
+    tA = std::max(tA, a);
+    tB = std::min(tB, b);
+  };
+  clip(o.x(), dx, x0_, gx1);
+  clip(o.z(), dz, z0_, gz1);
+  Near near;
+  if (tA <= tB) {
+    const float xa = o.x() + dx * tA, xb = o.x() + dx * tB;
+    const int ia = cellX(std::min(xa, xb) - kEdge), ib = cellX(std::max(xa, xb) + kEdge);
+    const int istep = dx < 0 ? -1 : 1;
+    for (int i = dx < 0 ? ib : ia;; i += istep) {
+      float ta = tA, tb = tB;
+      if (dx != 0) {
+        float a = (x0_ + float(i) * cell_ - kEdge - o.x()) / dx, b = (x0_ + float(i + 1) * cell_ + kEdge - o.x()) / dx;
+        if (a > b) std::swap(a, b);
+        ta = std::max(ta, a);
+        tb = std::min(tb, b);
+      }
+      const float stop = (near.entry < 0 ? limit : near.t) + kSlack;
+      if (ta > stop) break;
+      if (ta <= tb) {
+        const float za = o.z() + dz * ta, zb = o.z() + dz * tb;
+        const int ja = cellZ(std::min(za, zb) - kEdge), jb = cellZ(std::max(za, zb) + kEdge);
+        const int jstep = dz < 0 ? -1 : 1;
+        for (int j = dz < 0 ? jb : ja;; j += jstep) {
+          if (dz != 0) {
+            const float edge = dz > 0 ? z0_ + float(j) * cell_ - kEdge : z0_ + float(j + 1) * cell_ + kEdge;
+            if (std::max(ta, (edge - o.z()) / dz) > (near.entry < 0 ? limit : near.t) + kSlack) break;
+          }
+          testCell(size_t(j) * size_t(nx_) + size_t(i), ray, q, limit, near);
+          if (j == (dz < 0 ? ja : jb)) break;
+        }
+      }
+      if (i == (dx < 0 ? ia : ib)) break;
+    }
+  }
+  if (near.entry < 0) return true;                  // no body hit within the limit
+  if (best.found && near.t >= best.t) return true;  // equal: the fixed set's hit is met first
+  if (near.tie) {
+    ++rayTableStats().ties;
+    return false;
+  }
+  const Entry& e = entries_[size_t(near.entry)];
+  btScalar te;
+  if (!slab(e.mn.m_floats, e.mx.m_floats, ray, near.t, te)) return false;  // the walk could skip it
+  best.found = true;
+  best.t = near.t;
+  best.object = e.object;
+  return true;
+}
+}  // namespace engine::physics

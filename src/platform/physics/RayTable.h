@@ -1,0 +1,65 @@
+#pragma once
+// A packed copy of what rays need from the moving bodies of one collider (runners): pose, shape,
+// broadphase box, object, in a uniform grid over X and Z. A ray then finds the few bodies near
+// its path without walking Bullet's tree leaf by leaf through a chain of records, and rejects the
+// bodies holding its origin (a crowd on one spot) four at a time.
+//
+// It stands in for the walk of the broadphase's dynamic set only, and only when every leaf of
+// that set is one of its bodies; the fixed set (statics, bodies at rest) is walked as before.
+// Results are those of the walk, bit for bit: see RayTable.cpp.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/physics/RayMath.h"
+
+namespace engine::physics {
+class RayTable {
+ public:
+  /// Poses or the broadphase changed: rebuilt before the next ray.
+  void invalidate() { stale_ = true; }
+  /// Rebuilds from the bodies if anything changed since the last time.
+  void refresh(const std::vector<std::unique_ptr<BodyRec>>& bodies, const btDbvtBroadphase& bp);
+  /// The dynamic set's part of a ray whose fixed-set walk left `best`. False when the table
+  /// cannot decide the ray exactly (the caller then walks the dynamic set).
+  bool cast(const Ray& ray, const RayQuery& q, Best& best);
+
+ private:
+  struct Entry {
+    btTransform pose;       // the body's world transform
+    ShapeGeom geom;
+    btVector3 mn, mx;       // its broadphase leaf's box
+    SceneObject* object;
+    uint32_t seen;          // last ray that tested it
+  };
+  bool usable_ = false;
+  bool stale_ = true;
+  std::vector<Entry> entries_;
+  uint32_t ray_ = 0;
+
+  // Grid over X and Z: each cell lists the entries whose box (grown by a margin) overlaps it,
+  // as runs of four slots in columns (padded with empty slots).
+  float x0_ = 0, z0_ = 0, cell_ = 1, invCell_ = 1;
+  int nx_ = 0, nz_ = 0;
+  std::vector<uint32_t> cellStart_;  // nx * nz + 1 slot offsets, each a multiple of 4
+  struct Slots {
+    std::vector<float> mnx, mny, mnz, mxx, mxy, mxz;  // box
+    std::vector<float> cx, cy, cz, r2, hs;            // capsule at identity rotation, else r2 < 0
+    std::vector<uint32_t> entry;
+    void resize(size_t n);
+  } slots_;
+
+  struct Near {
+    btScalar t = 0;
+    int entry = -1;    // nearest body hit so far, or none
+    bool tie = false;  // another body was hit at exactly that distance
+  };
+
+  void build(const std::vector<std::unique_ptr<BodyRec>>& bodies, const btDbvtBroadphase& bp);
+  void index();
+  int cellX(float x) const;
+  int cellZ(float z) const;
+  // Tests the entries listed in cell k whose box the ray enters within `limit`.
+  void testCell(size_t k, const Ray& ray, const RayQuery& q, btScalar limit, Near& near);
+};
+}  // namespace engine::physics

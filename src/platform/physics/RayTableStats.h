@@ -1,0 +1,20 @@
+#pragma once
+// Counters of the ray casts that went through the packed body table (RayTable.cpp) rather than
+// the broadphase walk, and a check that casts every ray both ways and compares the results.
+// The counters are process-wide; tests and benchmarks read them.
+#include <cstdint>
+
+namespace engine::physics {
+struct RayTableStats {
+  uint64_t casts = 0;       // rays cast
+  uint64_t fromTable = 0;   // whose moving bodies came from the table
+  uint64_t ties = 0;        // walked because two bodies were hit at the same distance
+  uint64_t checked = 0;     // cast both ways (cross-check on)
+  uint64_t mismatches = 0;  // of those, different results (object or distance bits)
+};
+RayTableStats& rayTableStats();
+/// Casts every ray both ways and counts differences in rayTableStats() (slow; for tests).
+void setRayCrossCheck(bool on);
+/// Off: every ray walks the broadphase alone (the reference the cross-check compares with).
+void setRayTableEnabled(bool on);
+}  // namespace engine::physics

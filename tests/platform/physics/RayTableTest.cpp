@@ -1,0 +1,126 @@
+// The packed body table against the plain broadphase walk: the same object, distance and point,
+// bit for bit, through a dense crowd of moving bodies.
+#include <cstring>
+#include <random>
+
+#include "PhysicsFixture.h"
+#include "platform/physics/RayTableStats.h"
+
+namespace physics_test {
+namespace {
+using physics::rayTableStats;
+
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+class RayTableTest : public PhysicsFixture {
+ protected:
+  std::vector<SceneObject*> crowd;
+  SceneObject* twins[2] = {};
+  std::mt19937 rng{7};
+  float uni(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); }
+
+  ~RayTableTest() override { physics::setRayTableEnabled(true); }
+
+  // A roof, walls, a trigger and a pile of bodies of one collider each: capsules (a few turned),
+  // boxes and spheres, some on a layer the default rays do not see, two at the very same spot.
+  void buildPile() {
+    Physics::ignoreLayerCollision(8, 8, true);
+    box("Roof", Vec3(0, -0.5f, 0), Vec3(60, 1, 60));
+    box("WallFar", Vec3(0, 2, 25), Vec3(30, 6, 1));
+    box("WallLeft", Vec3(-15, 2, 0), Vec3(1, 6, 50));
+    box("Gate", Vec3(0, 2, 12), Vec3(10, 4, 0.5f), 0, true);
+    for (int i = 0; i < 160; ++i) {
+      SceneObject& o = world.createObject("Body" + std::to_string(i));
+      o.setLayer(i % 17 == 0 ? 2 : 8);
+      o.setPosition(Vec3(uni(-1.5f, 1.5f), uni(1, 2.5f), uni(-1.5f, 1.5f)));
+      if (i % 11 == 0) o.setRotation(glm::angleAxis(uni(0, 3), glm::normalize(Vec3(uni(-1, 1), 1, uni(-1, 1)))));
+      if (i % 23 == 5)
+        o.add<BoxCollider>().size = Vec3(uni(0.5f, 1.5f), uni(0.5f, 2), uni(0.5f, 1.5f));
+      else if (i % 23 == 9)
+        o.add<SphereCollider>().radius = uni(0.3f, 0.8f);
+      else
+        o.add<CapsuleCollider>();
+      o.add<Rigidbody>().freezeRotation = i % 11 != 0;
+      crowd.push_back(&o);
+    }
+    // Two bodies falling side by side at the very same spot: hit at exactly the same distance.
+    for (SceneObject*& t : twins) {
+      t = &world.createObject("Twin");
+      t->setLayer(8);
+      t->setPosition(Vec3(5, 8, 5));
+      t->add<CapsuleCollider>();
+      t->add<Rigidbody>().freezeRotation = true;
+    }
+    step();
+    for (SceneObject* o : crowd) o->get<Rigidbody>()->setVelocity(Vec3(uni(-3, 3), uni(0, 2), uni(-3, 3)));
+    step(2);  // moving: the bodies stay in the broadphase's dynamic set
+  }
+
+  // Casts the ray with the table and with the walk alone; both must agree bit for bit.
+  void expectSame(Vec3 from, Vec3 dir, float len, uint32_t mask, const std::string& what) {
+    physics::setRayTableEnabled(true);
+    RaycastHit a;
+    const bool ha = Physics::raycast(from, dir, len, a, mask);
+    physics::setRayTableEnabled(false);
+    RaycastHit b;
+    const bool hb = Physics::raycast(from, dir, len, b, mask);
+    physics::setRayTableEnabled(true);
+    ASSERT_EQ(ha, hb) << what;
+    ASSERT_EQ(a.object, b.object) << what << ": " << (a.object ? a.object->name() : "-") << " vs "
+                                  << (b.object ? b.object->name() : "-");
+    ASSERT_TRUE(sameBits(a.distance, b.distance)) << what << ": " << a.distance << " vs " << b.distance;
+    ASSERT_TRUE(sameBits(a.point.x, b.point.x) && sameBits(a.point.y, b.point.y) && sameBits(a.point.z, b.point.z))
+        << what;
+  }
+};
+
+TEST_F(RayTableTest, RandomRaysThroughAPileMatchTheWalk) {
+  buildPile();
+  const physics::RayTableStats before = rayTableStats();
+  const Vec3 axes[] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {-1, 0, 0}, {0, -1, 0}, {0, 1, 0}};
+  const uint32_t masks[] = {kDefaultRayMask, ~0u, 1u << 8, 1u};
+  for (int i = 0; i < 6000; ++i) {
+    const Vec3 from = i % 2 ? crowd[size_t(i / 2) % crowd.size()]->position() + Vec3(0, uni(-1, 1) * (i % 4 == 1), 0)
+                            : Vec3(uni(-4, 4), uni(0.6f, 4), uni(-4, 4));
+    const Vec3 dir = i % 3 ? axes[size_t(i) % 6] : glm::normalize(Vec3(uni(-1, 1), uni(-1, 1), uni(-1, 1)));
+    expectSame(from, dir, uni(0.5f, 400), masks[size_t(i / 7) % 4], "ray " + std::to_string(i));
+    const Vec3 at = twins[0]->position() + Vec3(uni(-0.6f, 0.6f), uni(-1.6f, 1.6f), uni(-0.6f, 0.6f));
+    const Vec3 aim = glm::normalize(Vec3(uni(-1, 1), uni(-1, 1), uni(-1, 1)));
+    expectSame(at - aim * uni(1, 30), aim, 200, kDefaultRayMask, "towards the twins " + std::to_string(i));
+  }
+  const physics::RayTableStats& now = rayTableStats();
+  EXPECT_GT(now.fromTable - before.fromTable, (now.casts - before.casts) / 4) << "the table took too few rays";
+  EXPECT_GT(now.ties, before.ties) << "the twins were never hit together";
+}
+
+TEST_F(RayTableTest, EdgeCasesMatchTheWalk) {
+  buildPile();
+  const Vec3 c = twins[0]->position();
+  struct Case {
+    const char* what;
+    Vec3 from, dir;
+    float len;
+    uint32_t mask;
+  };
+  const Case cases[] = {
+      {"origin inside both twins", c, {0, 0, 1}, 200, kDefaultRayMask},
+      {"towards the twins", c + Vec3(0, 0, -8), {0, 0, 1}, 200, kDefaultRayMask},
+      {"grazing the side", c + Vec3(0.5f, 0, -8), {0, 0, 1}, 200, kDefaultRayMask},
+      {"just inside the side", c + Vec3(std::nextafter(0.5f, 0.f), 0, -8), {0, 0, 1}, 200, kDefaultRayMask},
+      {"over the top cap", c + Vec3(0, 1.5f, -8), {0, 0, 1}, 200, kDefaultRayMask},
+      {"down onto the twins", c + Vec3(0, 6, 0), {0, -1, 0}, 200, kDefaultRayMask},
+      {"short of the twins", c + Vec3(0, 0, -8), {0, 0, 1}, 5, kDefaultRayMask},
+      {"only the hidden layer", Vec3(0, 1.5f, -8), {0, 0, 1}, 200, 1u << 2},
+      {"no layer at all", Vec3(0, 1.5f, -8), {0, 0, 1}, 200, 0u},
+      {"from outside the grid", Vec3(-40, 1.5f, 0.2f), {1, 0, 0}, 400, kDefaultRayMask},
+      {"longer than the table takes", Vec3(0, 1.5f, -30), {0, 0, 1}, 5000, ~0u},
+  };
+  for (const Case& k : cases) expectSame(k.from, k.dir, k.len, k.mask, k.what);
+  // Every body's own centre, along the six directions the runners use and a slanted one.
+  const Vec3 dirs[] = {{0, 0, 1}, {0, -1, 0}, {1, 0, 0}, {-1, 0, 0}, glm::normalize(Vec3(0.3f, -0.2f, 1))};
+  for (const SceneObject* o : crowd)
+    for (const Vec3& d : dirs) expectSame(o->position(), d, 400, kDefaultRayMask, o->name());
+  EXPECT_EQ(twins[0]->position(), twins[1]->position());
+}
+}  // namespace
+}  // namespace physics_test
