@@ -6,7 +6,8 @@ if(TARGET rt_render)
   add_executable(test_render ${render_test_src})
   target_link_libraries(test_render PRIVATE rt_game rt_render GTest::gtest GTest::gtest_main)
   target_include_directories(test_render PRIVATE ${CMAKE_CURRENT_LIST_DIR}/.. /usr/include/imgui)
-  target_compile_definitions(test_render PRIVATE ROOFTOP_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}")
+  target_compile_definitions(test_render PRIVATE ROOFTOP_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}"
+                             ROOFTOP_CONTENT_DIR="${ROOFTOP_CONTENT_DIR}")
   gtest_discover_tests(test_render DISCOVERY_TIMEOUT 120 TEST_FILTER "-Draw.*"
                        PROPERTIES ENVIRONMENT "ROOFTOP_QUIET=1")
   # The drawing test opens a real GL context (it selects the offscreen driver itself). Under the
