@@ -163,6 +163,7 @@ struct PhysicsWorld::Impl {
   bool structureDirty = false;
   uint64_t lastEpoch = ~0ull;
   uint64_t lastLayerEpoch = ~0ull;
+  uint64_t groupEpoch = ~0ull;  // layer epoch the bodies' proxy groups were last written at
   uint32_t nextId = 1;
   uint64_t steps = 0;
   int reoptimizeIn = 0;  // steps until the broadphase tree is rebuilt again (see rebuildStructure)
@@ -182,6 +183,7 @@ struct PhysicsWorld::Impl {
   void purgePairs(uint32_t id);
   void dropIgnoredPairs(const physics::BodyRec* only);
   void findBodyPairs(physics::BodyRec& b, bool bodiesOnly = true);
+  void syncLayerGroups(uint64_t epoch);
   void refilterMovedLayers();
   void preTick(float dt);
   void writeBack();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/Log.h"
+#include "platform/physics/PairGroups.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/RayTable.h"
 
@@ -39,13 +40,13 @@ LayerDispatcher::LayerDispatcher(btCollisionConfiguration* c, const LayerMatrix&
 }
 
 bool LayerPairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
-  if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+  const int g0 = p0->m_collisionFilterGroup, g1 = p1->m_collisionFilterGroup;
+  if (!(g0 & p1->m_collisionFilterMask & kCollisionGroupBits) || !(g1 & p0->m_collisionFilterMask & kCollisionGroupBits))
     return false;
   // Only pairs of two bodies: a body's layer changes are followed (see refilterMovedLayers), and
   // there are few bodies; a body and a static collider on ignored layers meet the near callback.
-  const Rec* a = recOf(static_cast<btCollisionObject*>(p0->m_clientObject));
-  const Rec* b = recOf(static_cast<btCollisionObject*>(p1->m_clientObject));
-  return !(a && b && a->isBody && b->isBody && layers.ignored(a->object->layer(), b->object->layer()));
+  // The layers come from the proxies' groups (syncLayerGroups keeps them current).
+  return !((g0 & g1 & kBodyGroupBit) && layers.ignored(groupLayer(g0), groupLayer(g1)));
 }
 }  // namespace physics
 
@@ -183,6 +184,13 @@ void PhysicsWorld::Impl::findBodyPairs(BodyRec& b, bool bodiesOnly) {
     if (set.m_root) set.collideTV(set.m_root, proxy->leaf->volume, find);
 }
 
+void PhysicsWorld::Impl::syncLayerGroups(uint64_t epoch) {
+  if (epoch == groupEpoch) return;
+  groupEpoch = epoch;
+  for (auto& b : bodies)
+    if (b->body && b->body->getBroadphaseHandle()) setGroupLayer(*b->body->getBroadphaseHandle(), b->object->layer());
+}
+
 void PhysicsWorld::Impl::refilterMovedLayers() {
   for (auto& bp : bodies) {
     BodyRec& b = *bp;
@@ -290,9 +298,9 @@ void PhysicsWorld::Impl::buildBody(BodyRec& b) {
   if (b.builtFreeze) body.setAngularFactor(0);
   b.pairLayer = o.layer();
   if (b.builtKinematic)
-    dyn->addRigidBody(&body, kKinematicGroup, btBroadphaseProxy::AllFilter ^ (kStaticGroup | kKinematicGroup));
+    dyn->addRigidBody(&body, bodyGroup(kKinematicGroup, o.layer()), btBroadphaseProxy::AllFilter ^ (kStaticGroup | kKinematicGroup));
   else
-    dyn->addRigidBody(&body, kDynamicGroup, btBroadphaseProxy::AllFilter);
+    dyn->addRigidBody(&body, bodyGroup(kDynamicGroup, o.layer()), btBroadphaseProxy::AllFilter);
   body.setGravity(btVector3(0, 0, 0));
   if (!b.builtKinematic) {
     body.setLinearVelocity(bt(rb.storedVelocity));
@@ -508,6 +516,7 @@ void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
     m.ignore[b] &= ~(1u << a);
   }
   Impl& im = *impl_;
+  im.syncLayerGroups(world().layerEpoch());
   if (ignore) {
     im.dropIgnoredPairs(nullptr);
     return;
@@ -534,8 +543,9 @@ PhysicsWorld::~PhysicsWorld() {
 
 void PhysicsWorld::sync() {
   Impl& m = *impl_;
-  if (m.structureDirty) m.rebuildStructure();
   const uint64_t le = world().layerEpoch();
+  m.syncLayerGroups(le);  // before any pair search
+  if (m.structureDirty) m.rebuildStructure();
   if (le != m.lastLayerEpoch) {
     m.lastLayerEpoch = le;
     m.refilterMovedLayers();
