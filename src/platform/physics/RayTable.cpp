@@ -5,10 +5,11 @@
 // beyond the best hit so far. The table tests every body whose box the ray enters within the
 // walk's limit, with the same tests on a copy of the same pose (the same floating-point
 // operations, so the same distances), so it knows the nearest hit. That body is the walk's answer
-// when (a) no other body is hit at exactly that distance (ties depend on the walk's order: the
-// ray is then walked) and (b) its box starts no later than its hit, so the walk cannot skip it
-// (checked with the walk's own box test). The grid only leaves out cells starting well beyond the
-// nearest hit (kSlack: far more than the rounding of any hit within kMaxLength).
+// when its box starts no later than its hit, so the walk cannot skip it (checked with the walk's
+// own box test); where several bodies are hit at exactly that distance, the one the walk meets
+// first, found from the tree (firstInWalk). The grid only leaves out cells starting well beyond
+// the nearest hit (kSlack: far more than the rounding of any hit within kMaxLength). Where any of
+// this cannot be settled, the ray walks the dynamic set.
 #include "platform/physics/RayTable.h"
 
 #include <algorithm>
@@ -62,7 +63,7 @@ void RayTable::build(const std::vector<std::unique_ptr<BodyRec>>& bodies, const 
     if (!proxy || !proxy->leaf || proxy->stage == btDbvtBroadphase::STAGECOUNT) continue;  // fixed set: walked
     const btDbvtVolume& v = proxy->leaf->volume;
     if (!saneBox(v.Mins(), v.Maxs())) return;
-    entries_.push_back({b.body->getWorldTransform(), b.singleGeom, v.Mins(), v.Maxs(), b.object, 0});
+    entries_.push_back({b.body->getWorldTransform(), b.singleGeom, v.Mins(), v.Maxs(), proxy->leaf, b.object, 0});
   }
   // Anything else in the dynamic set (a compound body, a moving trigger, a static not yet moved
   // to the fixed set): the walk takes the rays.
@@ -188,12 +189,55 @@ void RayTable::testCell(size_t k, const Ray& ray, const RayQuery& q, btScalar li
       if (near.entry < 0 || t < near.t) {
         near.t = t;
         near.entry = int(idx);
-        near.tie = false;
+        near.tied->clear();
+        near.tied->push_back(int(idx));
       } else if (t == near.t) {
-        near.tie = true;
+        near.tied->push_back(int(idx));
       }
     }
   }
+}
+
+namespace {
+int depthOf(const btDbvtNode* n) {
+  int d = 0;
+  for (; n->parent; n = n->parent) ++d;
+  return d;
+}
+}  // namespace
+
+// The walk goes down the tree nearer child first (the child whose box the ray enters first; the
+// first child on equal entries) and finishes a child's subtree before the other's. So of two
+// leaves, the first met is the one under the nearer child of their lowest common node. Every
+// tied body is met at all if its box starts no later than the hit (the walk's best distance never
+// drops below it).
+int RayTable::firstInWalk(const Ray& ray, btScalar t) const {
+  btScalar te;
+  for (int idx : tied_) {
+    const Entry& e = entries_[size_t(idx)];
+    if (!slab(e.mn.m_floats, e.mx.m_floats, ray, t, te)) return -1;
+  }
+  int first = tied_[0];
+  for (size_t k = 1; k < tied_.size(); ++k) {
+    const btDbvtNode* a = entries_[size_t(first)].leaf;
+    const btDbvtNode* b = entries_[size_t(tied_[k])].leaf;
+    if (a == b) continue;
+    int da = depthOf(a), db = depthOf(b);
+    const btDbvtNode* cb = b;  // the child of the common node on b's side
+    for (; da > db; --da) a = a->parent;
+    for (; db > da; --db) cb = b, b = b->parent;
+    while (a != b) {
+      a = a->parent;
+      cb = b, b = b->parent;
+    }
+    // a is the lowest common node.
+    btScalar t0, t1;
+    slab(a->childs[0]->volume, ray, t, t0);
+    slab(a->childs[1]->volume, ray, t, t1);
+    const btDbvtNode* nearer = t0 <= t1 ? a->childs[0] : a->childs[1];
+    if (cb == nearer) first = tied_[k];
+  }
+  return first;
 }
 
 bool RayTable::cast(const Ray& ray, const RayQuery& q, Best& best) {
@@ -226,6 +270,7 @@ bool RayTable::cast(const Ray& ray, const RayQuery& q, Best& best) {
   clip(o.x(), dx, x0_, gx1);
   clip(o.z(), dz, z0_, gz1);
   Near near;
+  near.tied = &tied_;
   if (tA <= tB) {
     const float xa = o.x() + dx * tA, xb = o.x() + dx * tB;
     const int ia = cellX(std::min(xa, xb) - kEdge), ib = cellX(std::max(xa, xb) + kEdge);
@@ -258,9 +303,10 @@ bool RayTable::cast(const Ray& ray, const RayQuery& q, Best& best) {
   }
   if (near.entry < 0) return true;                  // no body hit within the limit
   if (best.found && near.t >= best.t) return true;  // equal: the fixed set's hit is met first
-  if (near.tie) {
+  if (tied_.size() > 1) {
     ++rayTableStats().ties;
-    return false;
+    near.entry = firstInWalk(ray, near.t);
+    if (near.entry < 0) return false;
   }
   const Entry& e = entries_[size_t(near.entry)];
   btScalar te;

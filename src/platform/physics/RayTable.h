@@ -29,6 +29,7 @@ class RayTable {
     btTransform pose;       // the body's world transform
     ShapeGeom geom;
     btVector3 mn, mx;       // its broadphase leaf's box
+    const btDbvtNode* leaf;
     SceneObject* object;
     uint32_t seen;          // last ray that tested it
   };
@@ -51,9 +52,10 @@ class RayTable {
 
   struct Near {
     btScalar t = 0;
-    int entry = -1;    // nearest body hit so far, or none
-    bool tie = false;  // another body was hit at exactly that distance
+    int entry = -1;             // nearest body hit so far, or none
+    std::vector<int>* tied;     // every body hit at exactly that distance (ties are rare)
   };
+  std::vector<int> tied_;
 
   void build(const std::vector<std::unique_ptr<BodyRec>>& bodies, const btDbvtBroadphase& bp);
   void index();
@@ -61,5 +63,8 @@ class RayTable {
   int cellZ(float z) const;
   // Tests the entries listed in cell k whose box the ray enters within `limit`.
   void testCell(size_t k, const Ray& ray, const RayQuery& q, btScalar limit, Near& near);
+  // Of the bodies hit at the same distance, the one the walk meets first; -1 if the walk could
+  // skip one of them.
+  int firstInWalk(const Ray& ray, btScalar t) const;
 };
 }  // namespace engine::physics

@@ -8,7 +8,7 @@ namespace engine::physics {
 struct RayTableStats {
   uint64_t casts = 0;       // rays cast
   uint64_t fromTable = 0;   // whose moving bodies came from the table
-  uint64_t ties = 0;        // walked because two bodies were hit at the same distance
+  uint64_t ties = 0;        // two bodies or more hit at the same distance (settled by the tree's order)
   uint64_t checked = 0;     // cast both ways (cross-check on)
   uint64_t mismatches = 0;  // of those, different results (object or distance bits)
 };
