@@ -212,8 +212,8 @@ int runSim(int argc, char** argv) {
     if (running) app.frame(float(dt));
   }
   engine::prefs().flush();  // a last attempt (a failing save retries only now and then)
-  json out = {{"dumps", dumps}, {"final", state(w)}};
-  if (!dumpPath.empty()) {
+  if (!dumpPath.empty()) {  // built only for a dump: it walks every object and field
+    json out = {{"dumps", dumps}, {"final", state(w)}};
     std::ofstream o(dumpPath == "-" ? "/dev/stdout" : dumpPath, std::ios::binary);
     o << out.dump(1) << "\n";
     if (!o) {

@@ -71,6 +71,7 @@ void Animator::reset() {
   for (auto& n : triggers) param(n, Param::Trigger);
   state_ = defaultState;
   stateTime_ = 0;
+  compiled_ = false;
 }
 
 void Animator::play() { stateTime_ = 0; }
@@ -80,6 +81,7 @@ Animator::Cond Animator::parse(const std::string& c) {
   if (c.empty()) return k;
   if (c[0] == '!') {
     k.kind = Cond::Not;
+    k.text = c;
     k.name = c.substr(1);
     return k;
   }
@@ -87,6 +89,7 @@ Animator::Cond Animator::parse(const std::string& c) {
     auto pos = c.find(op);
     if (pos == std::string::npos) continue;
     k.kind = op[0] == '=' ? Cond::Eq : op[0] == '>' ? Cond::Gt : Cond::Lt;
+    k.text = c;
     k.name = c.substr(0, pos);
     // "StateTime" is the time spent in the current state (an exit time for one-shot states).
     k.stateTime = k.name == "StateTime";
@@ -94,6 +97,7 @@ Animator::Cond Animator::parse(const std::string& c) {
     return k;
   }
   k.kind = Cond::Flag;
+  k.text = c;
   k.name = c;
   return k;
 }
@@ -107,10 +111,7 @@ const Animator::Param* Animator::lookup(Cond& k) const {
   return k.param;
 }
 
-bool Animator::holds(const std::string& c) const {
-  auto found = conds_.find(c);
-  if (found == conds_.end()) found = conds_.emplace(c, parse(c)).first;
-  Cond& k = found->second;
+bool Animator::holds(Cond& k) const {
   switch (k.kind) {
     case Cond::Always:
       return true;
@@ -132,17 +133,47 @@ bool Animator::holds(const std::string& c) const {
   }
 }
 
-void Animator::evaluate() {
+int Animator::stateIndex(const std::string& name) const {
+  for (size_t i = 0; i < stateNames_.size(); ++i)
+    if (stateNames_[i] == name) return int(i);
+  return -1;
+}
+
+void Animator::compile() {
+  steps_.clear();
+  stateNames_.clear();
+  auto intern = [&](const std::string& name) {
+    const int i = stateIndex(name);
+    if (i >= 0) return i;
+    stateNames_.push_back(name);
+    return int(stateNames_.size()) - 1;
+  };
   for (const auto& t : transitions) {
-    if (t.from != "*" && t.from != state_) continue;
-    if (t.to == state_) continue;
+    Step s;
+    s.from = t.from == "*" ? kAnyState : intern(t.from);
+    s.to = intern(t.to);
+    for (auto& c : t.when) s.when.push_back(parse(c));
+    steps_.push_back(std::move(s));
+  }
+  stateId_ = stateIndex(state_);
+  compiled_ = true;
+}
+
+// Equal names are equal indices, so this takes the first transition whose source is the state
+// (or any), whose target is another state and whose conditions all hold, as by name.
+void Animator::evaluate() {
+  if (!compiled_) compile();
+  for (auto& s : steps_) {
+    if (s.from != kAnyState && s.from != stateId_) continue;
+    if (s.to == stateId_) continue;
     bool ok = true;
-    for (auto& c : t.when) ok = ok && holds(c);
+    for (auto& c : s.when) ok = ok && holds(c);
     if (!ok) continue;
-    state_ = t.to;
+    stateId_ = s.to;
+    state_ = stateNames_[size_t(s.to)];
     stateTime_ = 0;
-    for (auto& c : t.when) {  // a transition consumes the triggers it used
-      auto it = params_.find(c);
+    for (auto& c : s.when) {  // a transition consumes the triggers it used
+      auto it = params_.find(c.text);
       if (it != params_.end() && it->second.kind == Param::Trigger) it->second.fired = false;
     }
     break;
@@ -153,8 +184,13 @@ void Animator::update() {
   evaluate();
   stateTime_ += world().clock().frameDeltaTime();
   // Triggers that no transition consumed this frame are dropped, as a real controller would.
-  for (auto& [n, p] : params_)
-    if (p.kind == Param::Trigger) p.fired = false;
+  if (triggersGen_ != paramsGen_) {
+    triggers_.clear();
+    for (auto& [n, p] : params_)
+      if (p.kind == Param::Trigger) triggers_.push_back(&p);
+    triggersGen_ = paramsGen_;
+  }
+  for (Param* p : triggers_) p->fired = false;
 }
 
 void registerAnimTypes() { registerType<Animator>("Animator"); }

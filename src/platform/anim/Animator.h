@@ -38,7 +38,7 @@ class Animator : public Component {
   std::vector<std::string> bools;      // declared parameters with their default false / 0
   std::vector<std::string> floats;
   std::vector<std::string> triggers;
-  std::vector<AnimTransition> transitions;
+  std::vector<AnimTransition> transitions;  // read when the animator is created and at reset()
 
   void setBool(const std::string& name, bool v);
   /// A bool parameter's value; false when it does not exist.
@@ -62,20 +62,35 @@ class Animator : public Component {
 
  private:
   Param& param(const std::string& name, Param::Kind kind);
-  bool holds(const std::string& cond) const;
-  void evaluate();
   // A condition's text parsed once: every character's animator evaluates its conditions each frame.
   struct Cond {
     enum Kind { Always, Not, Flag, Eq, Gt, Lt } kind = Always;
     bool stateTime = false;  // compares the time in the current state, not a parameter
+    std::string text;        // as written (a taken transition consumes the trigger of this name)
     std::string name;
     float x = 0;
     const Param* param = nullptr;  // params_ entry of `name` (null: none) as of paramsGen `gen`
     uint64_t gen = 0;
   };
+  // A transition with its states as indices into stateNames_ and its conditions parsed.
+  struct Step {
+    int from = kAnyState;
+    int to = 0;
+    std::vector<Cond> when;
+  };
+  static constexpr int kAnyState = -2;
   static Cond parse(const std::string& cond);
   const Param* lookup(Cond& k) const;
-  mutable std::unordered_map<std::string, Cond> conds_;  // by condition text
+  bool holds(Cond& k) const;
+  void compile();
+  int stateIndex(const std::string& name) const;
+  void evaluate();
+  std::vector<Step> steps_;              // transitions, compiled
+  std::vector<std::string> stateNames_;  // every state a transition names
+  bool compiled_ = false;
+  int stateId_ = -1;  // state_ in stateNames_ (-1: a state no transition names)
+  std::vector<Param*> triggers_;  // the trigger parameters as of paramsGen `triggersGen_`
+  uint64_t triggersGen_ = 0;
   uint64_t paramsGen_ = 1;  // bumped whenever params_ gains or loses entries
   std::map<std::string, Param> params_;
   std::string state_;

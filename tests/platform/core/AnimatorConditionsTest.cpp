@@ -1,5 +1,6 @@
 // Animator conditions are parsed once and remember their parameter: they must still follow
-// parameters that appear later, and a reset that drops every parameter.
+// parameters that appear later, and a reset that drops every parameter. Transitions are compiled
+// (states as indices) at the first frame and again after a reset.
 #include <gtest/gtest.h>
 
 #include "platform/anim/Animator.h"
@@ -47,5 +48,37 @@ TEST(AnimatorConditions, FollowParametersMadeLaterAndResets) {
   EXPECT_EQ(frame(), "Run");
   anim.setBool("Back", true);
   EXPECT_EQ(frame(), "Idle");
+}
+
+// States by index must choose as states by name did: the first transition in order, "*" from any
+// state, never into the current state, a default state that no transition names.
+TEST(AnimatorConditions, StatesByIndexChooseAsByName) {
+  engine::registerAnimTypes();
+  engine::World w;
+  Animator& anim = w.createObject("runner").add<Animator>();
+  anim.defaultState = "Start";  // named by no transition
+  anim.triggers = {"Hop"};
+  anim.transitions = {AnimTransition{"*", "Air", {"Hop"}},
+                      AnimTransition{"Air", "Land", {"StateTime>0.03"}},
+                      AnimTransition{"*", "Air", {"Hop"}},  // never into the current state
+                      AnimTransition{"Land", "Start", {}}};
+  anim.reset();
+  auto frame = [&] {
+    w.frame(0.02f);
+    return anim.state();
+  };
+  EXPECT_EQ(frame(), "Start");
+  anim.setTrigger("Hop");
+  EXPECT_EQ(frame(), "Air");
+  anim.setTrigger("Hop");  // Air to Air is no transition; the trigger is dropped at the frame's end
+  EXPECT_EQ(frame(), "Air");
+  EXPECT_EQ(frame(), "Land");  // 0.04 s in Air
+  EXPECT_EQ(frame(), "Start");
+  EXPECT_EQ(frame(), "Start");
+  EXPECT_EQ(anim.triggerCount("Hop"), 2);
+
+  anim.transitions = {AnimTransition{"Start", "Fly", {"!Grounded"}}};
+  anim.reset();  // new transitions take effect with the reset
+  EXPECT_EQ(frame(), "Fly");
 }
 }  // namespace
