@@ -8,6 +8,7 @@
 
 #include "GameTypes.h"
 #include "SimScript.h"
+#include "platform/core/JsonParse.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/Template.h"
@@ -22,6 +23,21 @@ namespace {
 std::string text(const uint8_t* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }
 
 bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The loader's fast parser must read what json::parse reads, and refuse nothing it takes but
+// what it leaves to it (a byte order mark, deep nesting).
+void sameParse(const std::string& t) {
+  nlohmann::json fast;
+  const bool took = engine::parseJsonFast(t, fast);
+  nlohmann::json slow;
+  try {
+    slow = nlohmann::json::parse(t);
+  } catch (const nlohmann::json::exception&) {
+    if (took) throw FuzzFinding("the fast JSON parser took text that json::parse refuses");
+    return;
+  }
+  if (took && !engine::sameDocument(fast, slow)) throw FuzzFinding("the fast JSON parser read another document");
+}
 }  // namespace
 
 void setUp() {
@@ -42,6 +58,7 @@ void sceneLoader(const uint8_t* data, size_t size) {
   engine::SceneLoader loader(world);
   // A directory that does not exist: relative includes fail instead of reading the tree.
   const std::string file = "/nonexistent-fuzz-dir/scene.json";
+  sameParse(text(data, size));
   try {
     loader.loadSceneJson(text(data, size), file);
   } catch (const engine::SceneError&) {

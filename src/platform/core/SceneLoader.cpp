@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/core/FileRead.h"
+#include "platform/core/JsonParse.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflection.h"
 #include "platform/core/World.h"
@@ -270,7 +271,7 @@ json parseFile(const std::string& path) {
   std::string text, error;
   if (readDataFile(path, text, error) != FileReadStatus::Ok) throw SceneError(path + ": cannot read: " + error);
   try {
-    return json::parse(text);
+    return parseJson(text);
   } catch (const json::exception& e) {  // parse errors, and numbers past double range
     throw SceneError(path + ": bad JSON: " + e.what());
   }
@@ -348,7 +349,7 @@ void SceneLoader::loadSceneFile(const std::string& path, const std::function<voi
 void SceneLoader::loadSceneJson(const std::string& text, const std::string& file) {
   json j;
   try {
-    j = json::parse(text);
+    j = parseJson(text);
   } catch (const json::exception& e) {  // parse errors, and numbers past double range
     throw SceneError(file + ": bad JSON: " + e.what());
   }
