@@ -1,6 +1,8 @@
 #include "platform/core/JsonParse.h"
 
 #include <cerrno>
+#include <cfloat>
+#include <cstdint>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -112,6 +114,7 @@ class FastParser {
       ++p_;
       return true;
     }
+    items.reserve(4);  // most are points and colours: no regrowth
     for (;;) {
       items.emplace_back();
       if (!value(items.back(), depth)) return false;
@@ -252,6 +255,15 @@ class FastParser {
   bool number(json& out) {
     const char* start = p_;
     bool negative = false, real = false;
+    uint64_t mantissa = 0;  // the digits, while they fit
+    int digits = 0;         // significant digits in `mantissa` (leading zeros not counted)
+    int scale = 0;          // the decimal exponent, less the digits after the point
+    bool exact = true;      // mantissa and scale hold the number
+    const auto take = [&](char c) {
+      if (digits == 0 && c == '0') return;
+      if (++digits > 19) exact = false;
+      mantissa = mantissa * 10 + uint64_t(c - '0');
+    };
     if (*p_ == '-') {
       negative = true;
       ++p_;
@@ -260,21 +272,52 @@ class FastParser {
     if (*p_ == '0') {
       ++p_;
     } else {
-      while (p_ != end_ && digit(*p_)) ++p_;
+      while (p_ != end_ && digit(*p_)) take(*p_++);
     }
     if (p_ != end_ && *p_ == '.') {
       real = true;
       ++p_;
       if (p_ == end_ || !digit(*p_)) return false;
-      while (p_ != end_ && digit(*p_)) ++p_;
+      while (p_ != end_ && digit(*p_)) {
+        take(*p_++);
+        --scale;
+      }
     }
     if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
       real = true;
       ++p_;
-      if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+      bool minus = false;
+      if (p_ != end_ && (*p_ == '+' || *p_ == '-')) minus = *p_++ == '-';
       if (p_ == end_ || !digit(*p_)) return false;
-      while (p_ != end_ && digit(*p_)) ++p_;
+      int e = 0;
+      while (p_ != end_ && digit(*p_)) {
+        if (e < 100000) e = e * 10 + (*p_ - '0');
+        ++p_;
+      }
+      scale += minus ? -e : e;
     }
+    if (exact && !real) {  // up to 19 digits: strtoull / strtoll would take them without error
+      if (!negative) {
+        out = json::number_unsigned_t(mantissa);
+        return true;
+      }
+      if (mantissa <= uint64_t(INT64_MAX)) {
+        out = -json::number_integer_t(mantissa);
+        return true;
+      }
+    }
+#if FLT_EVAL_METHOD == 0
+    // Digits and a power of ten both exact in a double: one rounding, the correctly rounded
+    // result strtod gives as well.
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (real && exact && mantissa <= (uint64_t(1) << 53) && scale >= -22 && scale <= 22) {
+      double d = double(mantissa);
+      d = scale < 0 ? d / kPow10[-scale] : d * kPow10[scale];
+      out = negative ? -d : d;
+      return true;
+    }
+#endif
     token_.assign(start, size_t(p_ - start));
     if (decimalPoint_ != '.')
       for (char& c : token_)

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 class BuildContext : public LoadContext {
  public:
   BuildContext(World& w, std::string file) : world(w), file(std::move(file)) {}
-  void defer(std::function<void(LoadContext&)> fn) override { deferred.push_back({std::move(fn), where}); }
+  void defer(std::function<void(LoadContext&)> fn) override { deferred.push_back({std::move(fn), fullWhere()}); }
   SceneObject* resolveObject(const std::string& path) override {
     const auto slash = path.find('/');
     const std::string head = path.substr(0, slash);
@@ -37,7 +37,7 @@ class BuildContext : public LoadContext {
   }
   void resolveAll() {
     for (auto& [fn, w] : deferred) {
-      where = w;
+      at(w);
       try {
         fn(*this);
       } catch (const FieldError& e) {
@@ -47,18 +47,64 @@ class BuildContext : public LoadContext {
     deferred.clear();
   }
   [[noreturn]] void fail(const std::string& what) const {
-    throw SceneError(file + ": " + (where.empty() ? "" : where + ": ") + what);
+    const std::string w = fullWhere();
+    throw SceneError(file + ": " + (w.empty() ? "" : w + ": ") + what);
   }
+  /// Where the build is, for messages (the field is named only when a message needs it).
+  void at(const std::string& w) {
+    where = w;
+    field = nullptr;
+  }
+  std::string fullWhere() const { return field ? where + ": field '" + *field + "'" : where; }
 
   World& world;
   std::string file;
   std::string where;
+  const std::string* field = nullptr;  // the field being read, inside `where`'s component
   std::vector<SceneObject*> tops;
   std::vector<std::pair<std::function<void(LoadContext&)>, std::string>> deferred;
 };
 
-const std::set<std::string> kObjectKeys = {"name", "tag", "layer", "active", "position", "rotation",
-                                           "scale", "components", "children", "instance", "set", "comment"};
+// An object's keys, read in one pass over the node.
+struct ObjectKeys {
+  const json* name = nullptr;
+  const json* tag = nullptr;
+  const json* layer = nullptr;
+  const json* active = nullptr;
+  const json* position = nullptr;
+  const json* rotation = nullptr;
+  const json* scale = nullptr;
+  const json* components = nullptr;
+  const json* children = nullptr;
+  const json* instance = nullptr;
+  const json* set = nullptr;
+  const std::string* unknown = nullptr;  // the first key of none of these names
+
+  explicit ObjectKeys(const json& node) {
+    for (auto it = node.begin(); it != node.end(); ++it) {
+      const std::string& k = it.key();
+      const json* v = &*it;
+      if (const json** slot = slotOf(k))
+        *slot = v;
+      else if (k != "comment" && !unknown)
+        unknown = &k;
+    }
+  }
+
+ private:
+  const json** slotOf(const std::string& k) {
+    static const std::pair<const char*, const json* ObjectKeys::*> kSlots[] = {
+        {"name", &ObjectKeys::name},         {"tag", &ObjectKeys::tag},
+        {"layer", &ObjectKeys::layer},       {"active", &ObjectKeys::active},
+        {"position", &ObjectKeys::position}, {"rotation", &ObjectKeys::rotation},
+        {"scale", &ObjectKeys::scale},       {"components", &ObjectKeys::components},
+        {"children", &ObjectKeys::children}, {"instance", &ObjectKeys::instance},
+        {"set", &ObjectKeys::set}};
+    for (auto& [key, member] : kSlots)
+      if (k == key) return &(this->*member);
+    return nullptr;
+  }
+};
 
 Vec3 readVec3(const json& j, BuildContext& ctx, const char* key) {
   Vec3 v;
@@ -79,61 +125,62 @@ class SceneBuilder {
 
   SceneObject& build(const json& node, SceneObject* parent, BuildContext& ctx, const std::string& parentPath,
                      int level) {
-    const std::string under = parentPath.empty() ? "(top)" : parentPath;
-    if (!node.is_object()) ctx.fail("object under '" + under + "' must be a JSON object");
+    const auto under = [&] { return parentPath.empty() ? std::string("(top)") : parentPath; };
+    if (!node.is_object()) ctx.fail("object under '" + under() + "' must be a JSON object");
     if (level > kMaxSceneDepth)
-      ctx.fail("object under '" + under + "' is nested more than " + std::to_string(kMaxSceneDepth) + " levels deep");
+      ctx.fail("object under '" + under() + "' is nested more than " + std::to_string(kMaxSceneDepth) + " levels deep");
     if (created.size() >= kMaxSceneObjects)
       ctx.fail("more than " + std::to_string(kMaxSceneObjects) + " objects (templates copying each other without end?)");
-    if (node.contains("name") && !node["name"].is_string()) ctx.fail("object under '" + under + "': name must be a string");
-    std::string name = node.value("name", std::string());
+    const ObjectKeys keys(node);
+    if (keys.name && !keys.name->is_string()) ctx.fail("object under '" + under() + "': name must be a string");
+    static const std::string kNoName;
+    const std::string& name = keys.name ? keys.name->get_ref<const std::string&>() : kNoName;
     SceneObject* o = nullptr;
-    if (node.contains("instance")) {
-      if (!node["instance"].is_string()) ctx.fail("object '" + name + "': instance must be a template name");
-      const std::string tname = node["instance"].get<std::string>();
+    if (keys.instance) {
+      if (!keys.instance->is_string()) ctx.fail("object '" + name + "': instance must be a template name");
+      const std::string& tname = keys.instance->get_ref<const std::string&>();
       const Template* t = world.templates().find(tname);
       if (!t) {
-        ctx.where = "object '" + (parentPath.empty() ? name : parentPath + "/" + name) + "'";
+        ctx.at("object '" + (parentPath.empty() ? name : parentPath + "/" + name) + "'");
         ctx.fail("unknown template '" + tname + "'");
       }
       o = &buildTemplate(*t, parent, level);
       if (!name.empty()) o->setName(name);
     } else {
-      if (name.empty()) ctx.fail("object under '" + under + "' has no name");
+      if (name.empty()) ctx.fail("object under '" + under() + "' has no name");
       o = &stage(name, parent);
     }
     const std::string path = parentPath.empty() ? o->name() : parentPath + "/" + o->name();
-    ctx.where = "object '" + path + "'";
-    for (auto& [k, v] : node.items())
-      if (!kObjectKeys.count(k)) ctx.fail("unknown key '" + k + "'");
-    if (node.contains("tag")) {
-      if (!node["tag"].is_string()) ctx.fail("tag must be a string");
-      o->setTag(node["tag"].get<std::string>());
+    const std::string where = "object '" + path + "'";
+    ctx.at(where);
+    if (keys.unknown) ctx.fail("unknown key '" + *keys.unknown + "'");
+    if (keys.tag) {
+      if (!keys.tag->is_string()) ctx.fail("tag must be a string");
+      o->setTag(keys.tag->get<std::string>());
     }
-    if (node.contains("layer")) {
-      const json& l = node["layer"];
-      if (!l.is_number_integer() || l.get<int>() < 0 || l.get<int>() > 31) ctx.fail("layer must be an integer 0..31");
-      o->setLayer(l.get<int>());
+    if (const json* l = keys.layer) {
+      if (!l->is_number_integer() || l->get<int>() < 0 || l->get<int>() > 31) ctx.fail("layer must be an integer 0..31");
+      o->setLayer(l->get<int>());
     }
-    if (node.contains("active")) {
-      if (!node["active"].is_boolean()) ctx.fail("active must be true or false");
-      o->activeSelf_ = node["active"].get<bool>();
+    if (keys.active) {
+      if (!keys.active->is_boolean()) ctx.fail("active must be true or false");
+      o->activeSelf_ = keys.active->get<bool>();
     }
-    if (node.contains("position")) o->localPos_ = readVec3(node["position"], ctx, "position");
-    if (node.contains("rotation")) o->localRot_ = quatFromEulerDegrees(readVec3(node["rotation"], ctx, "rotation"));
-    if (node.contains("scale")) o->localScale_ = readVec3(node["scale"], ctx, "scale");
+    if (keys.position) o->localPos_ = readVec3(*keys.position, ctx, "position");
+    if (keys.rotation) o->localRot_ = quatFromEulerDegrees(readVec3(*keys.rotation, ctx, "rotation"));
+    if (keys.scale) o->localScale_ = readVec3(*keys.scale, ctx, "scale");
     o->dirty_ = true;
-    if (node.contains("components")) {
-      if (!node["components"].is_array()) ctx.fail("components must be a list");
-      for (auto& cj : node["components"]) {
-        ctx.where = "object '" + path + "'";
+    if (keys.components) {
+      if (!keys.components->is_array()) ctx.fail("components must be a list");
+      for (auto& cj : *keys.components) {
+        ctx.at(where);
         addComponent(*o, cj, ctx);
       }
     }
-    if (node.contains("set")) applyOverrides(*o, node["set"], ctx, path);
-    if (node.contains("children")) {
-      if (!node["children"].is_array()) ctx.fail("children must be a list");
-      for (auto& ch : node["children"]) build(ch, o, ctx, path, level + 1);
+    if (keys.set) applyOverrides(*o, *keys.set, ctx, path);
+    if (keys.children) {
+      if (!keys.children->is_array()) ctx.fail("children must be a list");
+      for (auto& ch : *keys.children) build(ch, o, ctx, path, level + 1);
     }
     return *o;
   }
@@ -164,8 +211,9 @@ class SceneBuilder {
   }
 
   void addComponent(SceneObject& o, const json& cj, BuildContext& ctx) {
-    if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) ctx.fail("a component needs a \"type\"");
-    const std::string type = cj["type"].get<std::string>();
+    const auto typeIt = cj.is_object() ? cj.find("type") : cj.end();
+    if (!cj.is_object() || typeIt == cj.end() || !typeIt->is_string()) ctx.fail("a component needs a \"type\"");
+    const std::string& type = typeIt->get_ref<const std::string&>();
     const TypeInfo* info = TypeRegistry::instance().find(type);
     if (!info || !info->create) ctx.fail("unknown component '" + type + "'");
     std::unique_ptr<Component> c = info->create();
@@ -173,23 +221,27 @@ class SceneBuilder {
     c->object_ = &o;
     Component& ref = *c;
     o.components_.push_back(std::move(c));
-    const std::string base = ctx.where + ": component '" + type + "'";
-    for (auto& [k, v] : cj.items()) {
+    bool named = false;  // whether `ctx.where` names the component yet (a type alone leaves it)
+    for (auto it = cj.begin(); it != cj.end(); ++it) {
+      const std::string& k = it.key();
+      const json& v = *it;
       if (k == "type" || k == "comment") continue;
-      ctx.where = base;
+      if (!named) ctx.at(ctx.where + ": component '" + type + "'");
+      named = true;
+      ctx.field = nullptr;
       if (k == "enabled") {
         if (!v.is_boolean()) ctx.fail("enabled must be true or false");
         ref.enabled_ = v.get<bool>();
         continue;
       }
-      setField(ref, *info, k, v, ctx, base);
+      setField(ref, *info, k, v, ctx);
     }
   }
 
-  void setField(Component& c, const TypeInfo& info, const std::string& k, const json& v, BuildContext& ctx,
-                const std::string& base) {
+  // Reads one field; `ctx.where` names the component.
+  void setField(Component& c, const TypeInfo& info, const std::string& k, const json& v, BuildContext& ctx) {
     const FieldInfo* f = info.field(k);
-    ctx.where = base + ": field '" + k + "'";
+    ctx.field = &k;
     if (!f) ctx.fail("unknown field");
     try {
       f->load(c, v, ctx);
@@ -202,18 +254,20 @@ class SceneBuilder {
   void applyOverrides(SceneObject& o, const json& set, BuildContext& ctx, const std::string& path) {
     if (!set.is_object()) ctx.fail("set must be {\"Type\": {\"field\": value}}");
     for (auto& [type, fields] : set.items()) {
-      ctx.where = "object '" + path + "': set '" + type + "'";
+      ctx.at("object '" + path + "': set '" + type + "'");
       Component* target = nullptr;
       for (auto& c : o.components_)
         if (c->type().name == type) target = c.get();
       if (!target) ctx.fail("no such component on the object");
       if (!fields.is_object()) ctx.fail("expected {\"field\": value}");
+      const std::string component = "object '" + path + "': component '" + type + "'";
       for (auto& [k, v] : fields.items()) {
         if (k == "enabled" && v.is_boolean()) {
           target->enabled_ = v.get<bool>();
           continue;
         }
-        setField(*target, target->type(), k, v, ctx, "object '" + path + "': component '" + type + "'");
+        ctx.at(component);
+        setField(*target, target->type(), k, v, ctx);
       }
     }
   }
@@ -277,8 +331,8 @@ json parseFile(const std::string& path) {
   }
 }
 
-/// Builds every template of `j` ({"Name": object}) once and throws it away, so that a broken one
-/// fails the load instead of the first copy in a race.
+/// Builds every template of `j` ({"Name": object}; only its names are read) once and throws it
+/// away, so that a broken one fails the load instead of the first copy in a race.
 void trialBuild(World& w, const json& templates) {
   for (auto& [name, node] : templates.items()) {
     const Template* t = w.templates().find(name);
@@ -313,7 +367,7 @@ void SceneLoader::loadTemplateFile(const std::string& path) {
     throw SceneError(path + ": a template file is {\"templates\": {\"Name\": object}}");
   for (auto& [name, node] : j["templates"].items()) {
     if (!node.is_object()) throw SceneError(path + ": template '" + name + "' must be an object");
-    json n = node;
+    json n = std::move(node);  // the file's own parse: moved, not copied
     if (!n.contains("name") && !n.contains("instance")) n["name"] = name;
     world_.templates().add(name, path, std::move(n));
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -28,7 +29,9 @@ TEST(JsonParse, ReadsWhatJsonParseReads) {
       "-9223372036854775808",   // the smallest signed
       "-9223372036854775809",   // one past: a double
       "1e-400",                 // underflows to zero, as json::parse allows
-      "123456789012345678901234567890.5", "true", "false", "null",
+      "123456789012345678901234567890.5", "9999999999999999999", "-999999999999999999", "0.1", "-3.6",
+      "4.35", "1e22", "1e23", "9007199254740993.0", "0.000000000000000000000001", "1e-22", "7E+0", "true", "false",
+      "null",
       R"("plain")", R"("esc \" \\ \/ \b \f \n \r \t")", R"("\u0041\u00e9\u4e2d\ud83d\ude00\u0000")",
       "\"\xe5\x8f\xb7 \xc3\xa9 \xf0\x9f\x98\x80 \x7f\"",  // UTF-8 of 3, 2 and 4 bytes, DEL
       R"({"a": 1, "b": [true, null, {"c": "d"}], "e": {}})",
@@ -41,6 +44,27 @@ TEST(JsonParse, ReadsWhatJsonParseReads) {
     json fast;
     ASSERT_TRUE(engine::parseJsonFast(text, fast));
     EXPECT_TRUE(engine::sameDocument(fast, json::parse(text))) << fast.dump();
+  }
+}
+
+// Numbers of every shape, seeded: the same type and the same bits as json::parse.
+TEST(JsonParse, NumbersConvertBitForBit) {
+  std::mt19937 rng(7);
+  auto digits = [&](int n, bool lead) {
+    std::string d;
+    for (int i = 0; i < n; ++i) d += char('0' + (i == 0 && lead ? 1 + rng() % 9 : rng() % 10));
+    return d;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    std::string t = rng() % 3 == 0 ? "-" : "";
+    const int whole = 1 + int(rng() % 21);
+    t += whole == 1 ? digits(1, false) : digits(whole, true);
+    if (rng() % 2) t += "." + digits(1 + int(rng() % 20), false);
+    if (rng() % 3 == 0) t += std::string(rng() % 2 ? "e" : "E-") + std::to_string(rng() % 40);
+    SCOPED_TRACE(t);
+    json fast;
+    ASSERT_TRUE(engine::parseJsonFast("[" + t + "]", fast));
+    ASSERT_TRUE(engine::sameDocument(fast, json::parse("[" + t + "]"))) << fast.dump();
   }
 }
 
