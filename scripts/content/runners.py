@@ -88,24 +88,30 @@ def player_runner():
                children=[holder, obj("FX", children=fx_objs), you_marker()])
 
 
-def ai_runner(name, models):
+def runner_labels(name_text=""):
+    """The place and name labels over an AI runner (its third child)."""
+    return obj("Labels", pos=[0, 1.6, 0], children=[
+        obj("Place", pos=[0, 0.32, 0], comps=[{"type": "Text", "text": "", "fontSize": 22,
+                                                "color": [1, 0.9, 0.3, 1]}]),
+        obj("Name", pos=[0, 0, 0], comps=[{"type": "Text", "text": name_text, "fontSize": 18,
+                                             "color": [1, 1, 1, 0.95]}]),
+    ])
+
+
+def ai_runner(name, models, labels=True):
+    """An AI runner; without `labels` each copy brings its own (scene.chased)."""
     holder = obj("ModelHolder", children=[
         marker(),
         # Placeholder, swapped at creation for a model drawn from the list (the holder's last child).
         obj("Placeholder", pos=[0, -1, 0], comps=[dict(RUNNER_ANIMATOR), {"type": "EnemyChange", "Enemies": models}]),
     ])
-    labels = obj("Labels", pos=[0, 1.6, 0], children=[
-        obj("Place", pos=[0, 0.32, 0], comps=[{"type": "Text", "text": "", "fontSize": 22,
-                                                "color": [1, 0.9, 0.3, 1]}]),
-        obj("Name", pos=[0, 0, 0], comps=[{"type": "Text", "text": "", "fontSize": 18, "color": [1, 1, 1, 0.95]}]),
-    ])
-    return obj(name, layer=8, comps=[{"type": "Enemy", "Speed": AI_BASE_SPEED}] + body(),
-               children=[holder, obj("Shadow"), labels])
+    kids = [holder, obj("Shadow")] + ([runner_labels()] if labels else [])
+    return obj(name, layer=8, comps=[{"type": "Enemy", "Speed": AI_BASE_SPEED}] + body(), children=kids)
 
 
 def templates():
     return {
         "PlayerRunner": player_runner(),
         "AIRunner": ai_runner("AIRunner", ENEMY_MODELS),
-        "ChasedRunner": ai_runner("ChasedRunner", CHASED_MODELS),
+        "ChasedRunner": ai_runner("ChasedRunner", CHASED_MODELS, labels=False),
     }

@@ -3,10 +3,12 @@ audio keeper, the race UI and its panels, the shop and the loot panel."""
 from common import obj, inst, shape, box, fx, rl
 from characters import CHARACTERS, BRACELET_NAMES, TRAIL_COLORS
 from courses import pattern_names
+from runners import runner_labels
 
 START_Z = -8.0
 ENEMY_X = [-3.6, -2.4, -1.2, 1.2, 2.4, 3.6]
 N_CHASED = 3
+CHASED_NAMES = ["FIONN", "ROBYN", "TADHG"]
 STORE_LINK = "market://details?id=com.rooftop.race"
 
 # UI colours
@@ -555,7 +557,10 @@ def enemies():
 
 
 def chased():
-    kids = [inst("ChasedRunner", f"Chased{i + 1}", pos=[0, 1, -60 - 5 * i], active=False) for i in range(N_CHASED)]
+    # The race names its AI runners at setup, while the chased ones are still switched off: each
+    # copy brings its name label with a name of its own from the game's name table.
+    kids = [inst("ChasedRunner", f"Chased{i + 1}", pos=[0, 1, -60 - 5 * i], active=False,
+                 children=[runner_labels(CHASED_NAMES[i])]) for i in range(N_CHASED)]
     return obj("ChasedEnemies", children=kids)
 
 

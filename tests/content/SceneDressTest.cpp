@@ -90,6 +90,34 @@ TEST(RaceScene, AIModelsAreTheirOwnSetInColoursNoPlayerCharacterWears) {
   }
 }
 
+// The race names the AI runners at setup, before the chased ones are switched on: those bring
+// their names with them. Every runner in the race shows a name from the table.
+TEST(RaceScene, EveryAIRunnerInTheRaceWearsANameFromTheTable) {
+  const auto& table = game::GameManager::nameTable();
+  for (int stage : {3, 10}) {
+    SCOPED_TRACE("stage " + std::to_string(stage));
+    ContentWorld w(11);
+    engine::prefs().setInt("LevelNo", stage);
+    w.load(raceScene());
+    for (int i = 0; i < 20; ++i) w.frame();  // past the placing of the chased runners (0.1 s)
+    int named = 0;
+    for (const char* group : {"Enemies", "ChasedEnemies"}) {
+      engine::SceneObject* g = w.find(group);
+      ASSERT_NE(g, nullptr);
+      for (size_t i = 0; i < g->childCount(); ++i) {
+        engine::SceneObject* runner = g->child(i);
+        ASSERT_TRUE(runner->activeInHierarchy()) << runner->path();
+        auto* name = w.find(runner->path() + "/Labels/Name")->get<engine::Text>();
+        ASSERT_NE(name, nullptr) << runner->path();
+        EXPECT_NE(std::find(table.begin(), table.end(), name->text), table.end())
+            << runner->path() << " shows the name '" << name->text << "'";
+        ++named;
+      }
+    }
+    EXPECT_EQ(named, 9);  // six at the start line, three chased
+  }
+}
+
 TEST(RaceScene, ShopRedressesTheRunnerForEveryCharacterAndTrail) {
   ContentWorld w(3);
   engine::prefs().setInt("UnlockedCH", 5);

@@ -53,4 +53,22 @@ TEST(LabelStack, ABlockWithNoRoomLeftFadesInPlace) {
   const std::vector<LabelPlace> top = stackLabels({{0, 20, 100, 60, 10}, {0, 20, 100, 60, 20}}, 2, 400, 0);
   EXPECT_FALSE(top[1].stacked);  // would leave the screen
 }
+TEST(LabelStack, AKeptClearBoxWinsItsSpotAndNeverMoves) {
+  // The followed runner's box, a block nearer than it and one farther, both on its spot, and one
+  // beside it.
+  const std::vector<LabelBlock> keep = {{40, 250, 80, 360, 0}};
+  const std::vector<LabelBlock> blocks = {{30, 300, 90, 340, 12}, {20, 290, 100, 330, 5}, {200, 300, 260, 340, 9}};
+  const std::vector<LabelPlace> p = stackLabels(blocks, 2, 400, 0, keep);
+  for (size_t i = 0; i < 2; ++i) {
+    ASSERT_TRUE(p[i].stacked);
+    EXPECT_LE(blocks[i].y1 + p[i].dy, keep[0].y0 - 2) << "block " << i << " clears the box";
+  }
+  EXPECT_FALSE(overlap(blocks[0], p[0].dy, blocks[1], p[1].dy));
+  EXPECT_EQ(p[2].dy, 0);
+  // No room above the box: the block fades in place instead of covering it on top.
+  const std::vector<LabelPlace> tight = stackLabels(blocks, 2, 50, 0, keep);
+  EXPECT_FALSE(tight[0].stacked);
+  EXPECT_FALSE(tight[1].stacked);
+  EXPECT_TRUE(tight[2].stacked);
+}
 }  // namespace

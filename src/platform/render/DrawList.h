@@ -92,6 +92,9 @@ struct DrawList {
   std::vector<Particle> particles;
   std::vector<CameraView> cameras;  // sorted by depth
   std::vector<WorldLabel> labels;
+  /// World bounds of each outlined object as drawn (its model and the markers about it): labels
+  /// keep off their spot on the screen.
+  std::vector<Aabb> keepClear;
   std::vector<WorldSign> signs;
   EnvParams env;
   bool haveFogPlane = false;

@@ -5,7 +5,8 @@
 
 namespace engine {
 
-std::vector<LabelPlace> stackLabels(const std::vector<LabelBlock>& blocks, float gap, float maxShift, float top) {
+std::vector<LabelPlace> stackLabels(const std::vector<LabelBlock>& blocks, float gap, float maxShift, float top,
+                                    const std::vector<LabelBlock>& keepClear) {
   std::vector<LabelPlace> out(blocks.size());
   std::vector<size_t> order(blocks.size());
   std::iota(order.begin(), order.end(), size_t(0));
@@ -14,7 +15,8 @@ std::vector<LabelPlace> stackLabels(const std::vector<LabelBlock>& blocks, float
     float x0, y0, x1, y1;
   };
   std::vector<Box> placed;
-  placed.reserve(blocks.size());
+  placed.reserve(blocks.size() + keepClear.size());
+  for (const LabelBlock& k : keepClear) placed.push_back({k.x0, k.y0, k.x1, k.y1});
   for (size_t i : order) {
     const LabelBlock& b = blocks[i];
     const float h = b.y1 - b.y0;

@@ -132,6 +132,9 @@ void SceneGather::visit(SceneObject& o, const Mat4* posedParent, const Animator*
 
   const bool outlined = !presentation().outlineName().empty() && o.name() == presentation().outlineName();
   c.outlining += outlined;
+  size_t firstOpaque[kMeshCount], firstTransparent[kMeshCount];
+  if (outlined)
+    for (int i = 0; i < kMeshCount; ++i) firstOpaque[i] = c.out->opaque[i].size(), firstTransparent[i] = c.out->transparent[i].size();
   if (o.get<Shape>()) {
     size_t before[kMeshCount];
     for (int i = 0; i < kMeshCount; ++i) before[i] = c.out->opaque[i].size();
@@ -182,6 +185,19 @@ void SceneGather::visit(SceneObject& o, const Mat4* posedParent, const Animator*
     if (!ch->isRemoving()) visit(*ch, posed ? &m : nullptr, rig, c);
   if (pushed) poseStack.pop_back();
   c.outlining -= outlined;
+  if (outlined) {
+    Aabb box{Vec3(1e30f), Vec3(-1e30f)};
+    auto grow = [&](const std::vector<Instance>& v, size_t from) {
+      for (size_t k = from; k < v.size(); ++k) {
+        const Mat4& im = v[k].model;  // unit primitives span -0.5..0.5 on each axis
+        const Vec3 reach = (glm::abs(Vec3(im[0])) + glm::abs(Vec3(im[1])) + glm::abs(Vec3(im[2]))) * 0.5f;
+        box.lo = glm::min(box.lo, Vec3(im[3]) - reach);
+        box.hi = glm::max(box.hi, Vec3(im[3]) + reach);
+      }
+    };
+    for (int i = 0; i < kMeshCount; ++i) grow(c.out->opaque[i], firstOpaque[i]), grow(c.out->transparent[i], firstTransparent[i]);
+    if (box.lo.x <= box.hi.x) c.out->keepClear.push_back(box);
+  }
 }
 
 void SceneGather::addShape(SceneObject& o, const Mat4& m, Ctx& c) {
@@ -316,6 +332,7 @@ void DrawList::clear() {
   particles.clear();
   cameras.clear();
   labels.clear();
+  keepClear.clear();
   signs.clear();
   env = EnvParams();
   haveFogPlane = false;

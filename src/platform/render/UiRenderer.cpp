@@ -23,6 +23,7 @@ ImU32 toU32(const Vec4& c, float alpha) {
 uint64_t keyOf(const Component& c) { return (uint64_t(c.handleId().serial) << 32) | c.handleId().index; }
 uint64_t keyOf(const SceneObject& o) { return (uint64_t(o.handleId().serial) << 32) | o.handleId().index; }
 bool inside(const Vec4& r, float x, float y) { return x >= r.x && x <= r.z && y >= r.y && y <= r.w; }
+bool blank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
 }  // namespace
 
 Vec4 UiRenderer::toScreen(const Frame& f, const Vec2& mn, const Vec2& sz) const {
@@ -56,7 +57,8 @@ void UiRenderer::drawLabels(const DrawList& list, ImDrawList& dl, int w, int h) 
   // of one parent form one block of lines, so a character never shows two. A block is hidden when
   // its point or the body under it is behind the camera or off the screen, when it is too close (a
   // character passing the camera), or so low on the screen that what it hangs over is out of
-  // view. Overlapping blocks are stacked (LabelStack); one with no room left fades.
+  // view. Overlapping blocks are stacked (LabelStack); one with no room left fades. The runner the
+  // camera follows keeps its spot: no block is stacked over it. A blank text is never drawn.
   const CameraView* main = nullptr;
   for (const CameraView& c : list.cameras)
     if (c.full()) main = &c;
@@ -81,7 +83,7 @@ void UiRenderer::drawLabels(const DrawList& list, ImDrawList& dl, int w, int h) 
   };
   std::vector<Block> blocks;
   for (const WorldLabel& l : list.labels) {
-    if (!l.text || l.text->text.empty() || !l.text->enabled()) continue;
+    if (!l.text || blank(l.text->text) || !l.text->enabled()) continue;
     const float dist = glm::length(l.position - main->position);
     Vec2 ndc;
     if (dist > kFar || dist < kNear || !onScreen(l.position, ndc)) continue;
@@ -113,7 +115,21 @@ void UiRenderer::drawLabels(const DrawList& list, ImDrawList& dl, int w, int h) 
     for (const Line& ln : b.lines) hgt += ln.size.y, wid = std::max(wid, ln.size.x + ln.px * 0.6f);
     boxes.push_back({b.cx - wid * 0.5f, b.top, b.cx + wid * 0.5f, b.top + hgt, b.dist});
   }
-  const std::vector<LabelPlace> places = stackLabels(boxes, 2 * scale_, 150 * scale_);
+  // The followed runner's box on the screen: the bounds of its corners, when all are in front.
+  std::vector<LabelBlock> keep;
+  for (const Aabb& a : list.keepClear) {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    bool front = true;
+    for (int k = 0; k < 8 && front; ++k) {
+      const Vec3 p((k & 1) ? a.hi.x : a.lo.x, (k & 2) ? a.hi.y : a.lo.y, (k & 4) ? a.hi.z : a.lo.z);
+      const Vec4 clip = vp * Vec4(p, 1);
+      front = clip.w > 0.3f;
+      const float sx = (clip.x / clip.w * 0.5f + 0.5f) * w, sy = (0.5f - clip.y / clip.w * 0.5f) * h;
+      x0 = std::min(x0, sx), x1 = std::max(x1, sx), y0 = std::min(y0, sy), y1 = std::max(y1, sy);
+    }
+    if (front) keep.push_back({x0, y0, x1, y1, 0});
+  }
+  const std::vector<LabelPlace> places = stackLabels(boxes, 2 * scale_, 150 * scale_, 0, keep);
   // Faded blocks first, then the stacked ones farthest first, so nearer blocks draw on top.
   std::vector<size_t> order(blocks.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -125,6 +141,7 @@ void UiRenderer::drawLabels(const DrawList& list, ImDrawList& dl, int w, int h) 
     const Block& b = blocks[i];
     const float fade = places[i].stacked ? b.fade : b.fade * kOverlapAlpha;
     float y = boxes[i].y0 + places[i].dy;
+    shown_.push_back({boxes[i].x0, y, boxes[i].x1, boxes[i].y1 + places[i].dy, fade, places[i].stacked, {}});
     if (places[i].dy < -6 * scale_) {  // a stacked block keeps a thin line down to its body
       const float bottom = boxes[i].y1 + places[i].dy;
       dl.AddLine(ImVec2(b.cx, bottom), ImVec2(b.cx, boxes[i].y1), IM_COL32(255, 255, 255, int(120 * fade)),
@@ -137,6 +154,7 @@ void UiRenderer::drawLabels(const DrawList& list, ImDrawList& dl, int w, int h) 
                        IM_COL32(10, 16, 30, int(110 * fade)), ln.px * 0.5f);
       dl.AddText(fonts_.font(), ln.px, p, toU32(ln.text->color, fade), ln.text->text.c_str());
       fonts_.noteShown(ln.text->text);
+      shown_.back().lines.push_back(ln.text->text);
       y += ln.size.y;
     }
   }
@@ -148,6 +166,7 @@ void UiRenderer::draw(World& world, const DrawList& list, ImDrawList& dl, int w,
   winH_ = h;
   hits_.clear();
   rects_.clear();
+  shown_.clear();
   portrait_ = isPortrait(w, h);
   scale_ = referenceScale(w, h);
 

@@ -46,6 +46,14 @@ class UiRenderer {
   float scale() const { return scale_; }
   /// Whether the last draw laid the UI out in portrait.
   bool portrait() const { return portrait_; }
+  /// A block of world-space labels as the last draw showed it (window pixels, y down).
+  struct ShownLabel {
+    float x0, y0, x1, y1;
+    float alpha;
+    bool stacked;  // false: no room was left and it was drawn faded in place
+    std::vector<std::string> lines;
+  };
+  const std::vector<ShownLabel>& labelsShown() const { return shown_; }
 
  private:
   struct Frame {
@@ -72,6 +80,7 @@ class UiRenderer {
     float since = 0;
   };
   std::unordered_map<uint64_t, AnimSeen> anims_;
+  std::vector<ShownLabel> shown_;
   float time_ = 0, scale_ = 1;
   int winH_ = 720;
   bool portrait_ = false;
