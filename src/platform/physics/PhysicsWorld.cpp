@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/Log.h"
+#include "platform/physics/LayerBroadphase.h"
 #include "platform/physics/PairGroups.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/RayTable.h"
@@ -98,7 +99,7 @@ PhysicsWorld* currentPhysicsWorld() {
 void PhysicsWorld::Impl::makeBulletWorld() {
   config = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<LayerDispatcher>(config.get(), layers);
-  broadphase = std::make_unique<btDbvtBroadphase>();
+  broadphase = std::make_unique<LayerBroadphase>();
   broadphase->m_fupdates = 0;  // one reordering pass per step: more passes degrade the tree that rays walk
   pairFilter = std::make_unique<LayerPairFilter>(layers);
   broadphase->getOverlappingPairCache()->setOverlapFilterCallback(pairFilter.get());
@@ -404,13 +405,13 @@ void PhysicsWorld::Impl::optimizeTree() {
 // --- poses --------------------------------------------------------------------------------
 
 void PhysicsWorld::Impl::syncPoses() {
-  rayTable->invalidate();
   for (auto& cp : colliders) {
     ColliderRec& r = *cp;
     if (!r.co) continue;
     const Mat4& m = r.object->worldMatrix();
     if (m == r.lastWorld) continue;
     r.lastWorld = m;
+    rayTable->invalidate();
     if (bt(axisScale(m)) != r.builtScale) {
       dropOwn(r);
       if (buildShape(r)) placeOwn(r);
@@ -424,6 +425,7 @@ void PhysicsWorld::Impl::syncPoses() {
     BodyRec& b = *bp;
     if (!b.body || b.object->transformVersion() == b.lastVersion) continue;
     // Moved by game code: teleport, keeping the velocity.
+    rayTable->invalidate();
     b.body->setCenterOfMassTransform(objectPose(*b.object));
     dyn->updateSingleAabb(b.body.get());
     b.lastVersion = b.object->transformVersion();
@@ -592,7 +594,7 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& dir, float maxDistanc
   if (!(len > 0)) return false;
   sync();
   RayQuery q{bt(origin), bt(dir / len), std::min(maxDistance, 1e6f), layerMask, impl_->settings.raysHitTriggers};
-  impl_->rayTable->refresh(impl_->bodies, *impl_->broadphase);
+  impl_->rayTable->refresh(impl_->bodies, *impl_->broadphase, world().layerEpoch());
   return castRay(*impl_->broadphase, *impl_->rayTable, q, hit);
 }
 

@@ -239,31 +239,49 @@ RayTableStats& rayTableStats() {
 void setRayCrossCheck(bool on) { g_crossCheck = on; }
 void setRayTableEnabled(bool on) { g_tableOn = on; }
 
+namespace {
+// Cross-check: the same ray walked through both trees, compared bit for bit.
+void checkAgainstWalk(btDbvtBroadphase& bp, const RayQuery& q, const Ray& ray, bool found, const RaycastHit& hit) {
+  Best walked, got;
+  walked.t = q.maxDistance;
+  walkSet(bp.m_sets[1], ray, q, walked);
+  walkSet(bp.m_sets[0], ray, q, walked);
+  got.found = found;
+  got.t = hit.distance;
+  got.object = hit.object;
+  RayTableStats& stats = rayTableStats();
+  ++stats.checked;
+  if (!sameHit(walked, got)) ++stats.mismatches;
+}
+}  // namespace
+
 bool castRay(btDbvtBroadphase& bp, RayTable& table, const RayQuery& q, RaycastHit& hit) {
-  const Ray ray = makeRay(q);
-  Best best;
-  best.t = q.maxDistance;
-  // The fixed set (statics, bodies at rest) first, then the dynamic set: the order a single walk
-  // of both trees from their roots takes.
-  walkSet(bp.m_sets[1], ray, q, best);
   RayTableStats& stats = rayTableStats();
   ++stats.casts;
-  const Best fixed = best;
-  if (g_tableOn && table.cast(ray, q, best)) {
-    ++stats.fromTable;
-    if (g_crossCheck) {
-      Best walked = fixed;
-      walkSet(bp.m_sets[0], ray, q, walked);
-      ++stats.checked;
-      if (!sameHit(walked, best)) ++stats.mismatches;
-    }
+  const Ray ray = makeRay(q);
+  bool found = false;
+  if (const RaycastHit* known = g_tableOn ? table.cache().find(q, found) : nullptr) {
+    ++stats.fromCache;
+    if (found) hit = *known;
   } else {
-    walkSet(bp.m_sets[0], ray, q, best);
+    // The fixed set (statics, bodies at rest) first, then the dynamic set: the order a single
+    // walk of both trees from their roots takes.
+    Best best;
+    best.t = q.maxDistance;
+    walkSet(bp.m_sets[1], ray, q, best);
+    if (g_tableOn && table.cast(ray, q, best))
+      ++stats.fromTable;
+    else
+      walkSet(bp.m_sets[0], ray, q, best);
+    found = best.found;
+    if (found) {
+      hit.object = best.object;
+      hit.distance = best.t;
+      hit.point = gv(q.origin + q.dir * best.t);
+    }
+    if (g_tableOn) table.cache().remember(q, found, hit);
   }
-  if (!best.found) return false;
-  hit.object = best.object;
-  hit.distance = best.t;
-  hit.point = gv(q.origin + q.dir * best.t);
-  return true;
+  if (g_crossCheck && g_tableOn) checkAgainstWalk(bp, q, ray, found, hit);
+  return found;
 }
 }  // namespace engine::physics

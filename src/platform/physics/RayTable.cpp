@@ -47,9 +47,15 @@ void RayTable::Slots::resize(size_t n) {
   entry.resize(n);
 }
 
-void RayTable::refresh(const std::vector<std::unique_ptr<BodyRec>>& bodies, const btDbvtBroadphase& bp) {
+void RayTable::refresh(const std::vector<std::unique_ptr<BodyRec>>& bodies, const btDbvtBroadphase& bp,
+                       uint64_t layerEpoch) {
+  if (layerEpoch != layerEpoch_) {
+    layerEpoch_ = layerEpoch;
+    cache_.newGeneration();
+  }
   if (!stale_) return;
   stale_ = false;
+  cache_.newGeneration();
   build(bodies, bp);
 }
 

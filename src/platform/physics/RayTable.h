@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/physics/RayCache.h"
 #include "platform/physics/RayMath.h"
 
 namespace engine::physics {
@@ -18,8 +19,11 @@ class RayTable {
  public:
   /// Poses or the broadphase changed: rebuilt before the next ray.
   void invalidate() { stale_ = true; }
-  /// Rebuilds from the bodies if anything changed since the last time.
-  void refresh(const std::vector<std::unique_ptr<BodyRec>>& bodies, const btDbvtBroadphase& bp);
+  /// Rebuilds from the bodies if anything changed since the last time; `layerEpoch` is the
+  /// world's (rays read objects' layers).
+  void refresh(const std::vector<std::unique_ptr<BodyRec>>& bodies, const btDbvtBroadphase& bp, uint64_t layerEpoch);
+  /// Results of the rays cast since the last change.
+  RayCache& cache() { return cache_; }
   /// The dynamic set's part of a ray whose fixed-set walk left `best`. False when the table
   /// cannot decide the ray exactly (the caller then walks the dynamic set).
   bool cast(const Ray& ray, const RayQuery& q, Best& best);
@@ -35,6 +39,8 @@ class RayTable {
   };
   bool usable_ = false;
   bool stale_ = true;
+  uint64_t layerEpoch_ = ~0ull;
+  RayCache cache_;
   std::vector<Entry> entries_;
   uint32_t ray_ = 0;
 

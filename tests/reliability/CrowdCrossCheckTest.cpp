@@ -1,0 +1,74 @@
+// A packed crowd racing the real race scene, with the crowd's shortcuts checked against the plain
+// way on every use: each ray the runners cast is also cast by the broadphase walk (the same object
+// at the same distance, bit for bit), and each broadphase pair search of a moved body is also run
+// by Bullet's own search (the same pairs offered to the cache, in the same order, counted alike).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "RaceDriver.h"
+#include "platform/physics/PairSearchStats.h"
+#include "platform/physics/RayTableStats.h"
+#include "platform/ui/Widgets.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+// The race scene with AI runners added in rows of twenty, 0.6 apart (their capsules overlap:
+// runners pass through each other), as the crowd benchmark lays them out.
+std::string crowdScene(int enemies) {
+  std::ifstream in(std::string(ROOFTOP_CONTENT_DIR) + "/scenes/race.json");
+  nlohmann::json s = nlohmann::json::parse(in);
+  for (auto& o : s["objects"]) {
+    if (o.value("name", "") != "Enemies") continue;
+    auto& kids = o["children"];
+    const nlohmann::json proto = kids[0];
+    for (int i = int(kids.size()); i < enemies; ++i) {
+      nlohmann::json e = proto;
+      e["name"] = "Enemy" + std::to_string(i + 1);
+      e["position"] = {-5.7 + 0.6 * (i % 20), 1, -14 - 1.2 * (i / 20)};
+      kids.push_back(e);
+    }
+  }
+  if (s.contains("include"))
+    for (auto& inc : s["include"]) inc = (fs::path(ROOFTOP_CONTENT_DIR) / "scenes" / inc.get<std::string>()).string();
+  const std::string path = (fs::temp_directory_path() / "rooftop-crowd-ray-test.json").string();
+  std::ofstream(path) << s.dump();
+  return path;
+}
+
+struct CrossCheck {
+  CrossCheck() {
+    engine::physics::setRayCrossCheck(true);
+    engine::physics::setPairSearchCrossCheck(true);
+  }
+  ~CrossCheck() {
+    engine::physics::setRayCrossCheck(false);
+    engine::physics::setPairSearchCrossCheck(false);
+  }
+};
+
+TEST(CrowdCrossCheckTest, RaysAndPairSearchesAgreeWithThePlainWayThroughAPackedRace) {
+  reliability::GameHarness game(5, "", crowdScene(150));
+  engine::World& w = game.world();
+  engine::prefs().setInt("LevelNo", 10);
+  w.loadSceneNow(0);
+  for (int i = 0; i < 3; ++i) game.frame();
+  w.findPath("Canvas/GamePanel/PlayButton")->get<engine::Button>()->click();
+  CrossCheck on;
+  const engine::physics::RayTableStats rays0 = engine::physics::rayTableStats();
+  const engine::physics::PairSearchStats pairs0 = engine::physics::pairSearchStats();
+  for (int i = 0; i < 60 * 8; ++i) game.frame();  // eight seconds: the pack piles up and spreads
+  const engine::physics::RayTableStats& rays = engine::physics::rayTableStats();
+  const engine::physics::PairSearchStats& pairs = engine::physics::pairSearchStats();
+  const uint64_t casts = rays.casts - rays0.casts, checked = rays.checked - rays0.checked;
+  EXPECT_EQ(rays.mismatches - rays0.mismatches, 0u) << checked << " rays compared";
+  // The table and the cache must actually have taken the rays, or the comparison proves nothing.
+  EXPECT_GT(rays.fromTable + rays.fromCache - rays0.fromTable - rays0.fromCache, casts / 2) << casts << " rays cast";
+  EXPECT_EQ(checked, casts);
+  EXPECT_EQ(pairs.mismatches - pairs0.mismatches, 0u) << pairs.checked - pairs0.checked << " searches compared";
+  EXPECT_GT(pairs.checked - pairs0.checked, 150u * 100) << "the runners' leaves hardly moved";
+}
+}  // namespace
