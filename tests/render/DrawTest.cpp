@@ -13,6 +13,7 @@
 #include "platform/core/World.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/GameWindow.h"
+#include "platform/render/SceneRenderer.h"
 #include "platform/render/UiRenderer.h"
 #include "platform/ui/Widgets.h"
 
@@ -85,9 +86,10 @@ TEST(Draw, RaceSceneShowsSkyRoofsRunnersAndUi) {
   EXPECT_GT(win.lastInstanceCount(), 100u);
 }
 // The renderer's shortcuts (coarser round primitives for what shows small, no back faces of
-// opaque closed primitives) against full detail: far fewer triangles, every instance still drawn,
-// and the same picture but for outlines that move by a pixel here and there. The player's model
-// is mirrored, which turns the winding of every triangle of its body.
+// opaque closed primitives, buildings ending where the fog layer hides them) against full
+// detail: far fewer triangles, every instance drawn but those wholly hidden in the fog, and the
+// same picture but for outlines that move by a pixel here and there. The player's model is
+// mirrored, which turns the winding of every triangle of its body.
 TEST(Draw, ShortcutsKeepThePicture) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   World world;
@@ -109,7 +111,8 @@ TEST(Draw, ShortcutsKeepThePicture) {
   const size_t fullInstances = win.lastDrawnInstances();
   const std::vector<unsigned char> coarse = draw(false);
   EXPECT_LT(win.lastTriangles(), fullTriangles * 7 / 10) << "full detail: " << fullTriangles;
-  EXPECT_EQ(win.lastDrawnInstances(), fullInstances);
+  EXPECT_LE(win.lastDrawnInstances(), fullInstances);
+  EXPECT_GT(win.lastDrawnInstances(), fullInstances * 9 / 10);
   ASSERT_EQ(full.size(), coarse.size());
   long differ = 0;
   for (size_t i = 0; i < full.size(); i += 4) {
@@ -120,5 +123,102 @@ TEST(Draw, ShortcutsKeepThePicture) {
   const long pixels = long(full.size() / 4);
   EXPECT_LT(differ, pixels / 2000) << differ << " of " << pixels << " pixels differ";
   std::printf("shortcuts: %ld of %ld triangles, %ld of %ld pixels differ\n", win.lastTriangles(), fullTriangles, differ, pixels);
+}
+
+// A hidden window for its GL context and a scene renderer of the test's own, which draws
+// hand-made draw lists through one full-window camera.
+struct BareRenderer {
+  GameWindow win;
+  SceneRenderer scene;
+  int W = 0, H = 0;
+  bool open() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (!openHidden(win)) return false;
+    W = win.width();
+    H = win.height();
+    return true;
+  }
+  std::vector<unsigned char> draw(DrawList& l, const CameraView& cam) {
+    l.cameras = {cam};
+    scene.beginFrame(l, W, H);
+    scene.drawCamera(l, cam, 0, 0, W, H, 0);
+    return win.readPixels();
+  }
+};
+
+// Boxes reaching into the fog layer below the roofs end where the fog hides them: a small scene
+// drawn by the renderer itself, seen from above the layer, with and without the shortcuts. A
+// tall building is cut (same pixels), a block wholly deep in the fog and one leaning (drawn
+// whole) are handled, and from a camera under the layer nothing is cut.
+TEST(Draw, FogLayerCutsOnlyWhatItHides) {
+  BareRenderer b;
+  if (!b.open()) GTEST_SKIP() << "no GL here: " << b.win.error();
+  ASSERT_TRUE(b.scene.init()) << b.scene.error();
+  auto box = [](Vec3 c, Vec3 s, Vec4 color, float yaw = 0, float lean = 0) {
+    Instance in;
+    in.model = glm::translate(Mat4(1), c) * glm::rotate(Mat4(1), yaw, Vec3(0, 1, 0)) *
+               glm::rotate(Mat4(1), lean, Vec3(1, 0, 0)) * glm::scale(Mat4(1), s);
+    in.color = color;
+    in.extra = Vec4(0, float(Pattern::Windows), 0, 0);
+    return in;
+  };
+  DrawList l;
+  l.haveFogPlane = true;
+  l.fogPlaneY = -8;
+  // Roof at 0, bottom 60 under it; a turned block beside it; one block wholly 30 under the layer;
+  // one leaning into the fog.
+  l.opaque[int(MeshId::Box)] = {box({0, -30, 30}, {12, 60, 14}, {0.7f, 0.6f, 0.5f, 1}),
+                                box({18, -40, 40}, {10, 70, 10}, {0.5f, 0.6f, 0.7f, 1}, 0.5f),
+                                box({-16, -45, 25}, {10, 10, 10}, {0.9f, 0.2f, 0.2f, 1}),
+                                box({-18, -20, 50}, {6, 50, 6}, {0.4f, 0.7f, 0.4f, 1}, 0, 0.3f)};
+  Instance fog;
+  fog.model = glm::translate(Mat4(1), Vec3(0, l.fogPlaneY, 0)) * glm::scale(Mat4(1), Vec3(1200, 1, 1200));
+  fog.color = Vec4(Vec3(l.env.fogColor), 0.92f);
+  fog.extra = Vec4(0.5f, float(Pattern::Fog), 0, 0);
+  l.transparent[int(MeshId::Plane)].push_back(fog);
+  CameraView cam;
+  cam.rotation = glm::angleAxis(0.45f, Vec3(1, 0, 0));  // looking down over the roof
+  auto draw = [&](bool full, float camY) {
+    cam.position = Vec3(0, camY, 0);
+    b.scene.setFullDetail(full);
+    std::vector<unsigned char> px = b.draw(l, cam);
+    return std::pair{b.scene.uploadedInstances(), std::move(px)};
+  };
+  const auto [fullCount, fullPx] = draw(true, 6);
+  const auto [cutCount, cutPx] = draw(false, 6);
+  EXPECT_EQ(cutCount, fullCount - 1) << "only the block wholly deep in the fog is left out";
+  long differ = 0;
+  for (size_t i = 0; i < fullPx.size(); i += 4) {
+    int d = 0;
+    for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(fullPx[i + c]) - int(cutPx[i + c])));
+    differ += d > 6;
+  }
+  // The same picture, but for a pixel on a box's top edge here and there (the cut box's corners
+  // are the same points computed another way).
+  EXPECT_LE(differ, 10) << "pixels that differ";
+  // Under the layer, everything is drawn.
+  EXPECT_EQ(draw(false, -30).first, fullCount);
+}
+
+// The sky fills only what the opaque passes left empty, whatever the depth: a box just inside the
+// far plane still shows in front of it.
+TEST(Draw, SkyStaysBehindTheFarthestGeometry) {
+  BareRenderer b;
+  if (!b.open()) GTEST_SKIP() << "no GL here: " << b.win.error();
+  ASSERT_TRUE(b.scene.init()) << b.scene.error();
+  DrawList l;
+  l.env.fogStart = 5000;  // no distance fog: the box keeps its own colour
+  l.env.fogEnd = 6000;
+  Instance in;
+  in.model = glm::translate(Mat4(1), Vec3(0, 0, 590)) * glm::scale(Mat4(1), Vec3(200, 200, 1));
+  in.color = Vec4(0.9f, 0.1f, 0.1f, 1);
+  in.extra = Vec4(1, 0, 0, 0);  // fully emissive: its colour whatever the light
+  l.opaque[int(MeshId::Box)].push_back(in);
+  CameraView cam;
+  cam.farPlane = 600;
+  const std::vector<unsigned char> px = b.draw(l, cam);
+  const unsigned char* c = &px[(size_t(b.H / 2) * b.W + b.W / 2) * 4];
+  EXPECT_GT(int(c[0]), 200);
+  EXPECT_LT(int(c[2]), 80) << "the sky drew over the box";
 }
 }  // namespace

@@ -15,7 +15,7 @@ Vec3 normalAt(const MeshData& m, uint32_t i) { return {m.vertices[i * 6 + 3], m.
 size_t triangles(MeshId id, int level) { return buildPrimitive(id, level).indices.size() / 3; }
 
 TEST(MeshBuilder, PrimitivesFaceOutwardAtEveryLevel) {
-  for (MeshId id : {MeshId::Box, MeshId::Sphere, MeshId::Cylinder, MeshId::Dome})
+  for (MeshId id : {MeshId::Box, MeshId::Sphere, MeshId::Cylinder, MeshId::Dome, MeshId::Tube})
     for (int level = 0; level < kDetailLevels; ++level) {
       SCOPED_TRACE("mesh " + std::to_string(int(id)) + " level " + std::to_string(level));
       const MeshData m = buildPrimitive(id, level);
@@ -38,14 +38,21 @@ TEST(MeshBuilder, PrimitivesFaceOutwardAtEveryLevel) {
         area += glm::length(face) * 0.5f;
       }
       // The surface is whole: a sphere of diameter 1 has area pi, its dome half that, a cylinder
-      // of diameter and height 1 has 1.5 pi, the unit box 6.
-      const float expected = id == MeshId::Box ? 6.f : id == MeshId::Sphere ? 3.14159f : id == MeshId::Dome ? 1.5708f : 4.71239f;
-      EXPECT_NEAR(area, expected, expected * (level == kDetailLevels - 1 ? 0.2f : 0.08f));
+      // of diameter and height 1 has 1.5 pi, its side (the tube) pi, the unit box 6. Coarser
+      // levels fall short of the round surface by their polygons' share (a square in a circle
+      // covers 64 % of it).
+      const float expected = id == MeshId::Box         ? 6.f
+                             : id == MeshId::Sphere || id == MeshId::Tube ? 3.14159f
+                             : id == MeshId::Dome     ? 1.5708f
+                                                      : 4.71239f;
+      constexpr float kShortBy[kDetailLevels] = {0.08f, 0.08f, 0.2f, 0.4f};
+      EXPECT_NEAR(area, expected, expected * (id == MeshId::Box ? 1e-4f : kShortBy[level]));
+      EXPECT_LT(area, expected * 1.0001f);
     }
 }
 
 TEST(MeshBuilder, RoundPrimitivesGetCoarserWithTheLevelAndStayOnTheirSurface) {
-  for (MeshId id : {MeshId::Sphere, MeshId::Cylinder, MeshId::Dome}) {
+  for (MeshId id : {MeshId::Sphere, MeshId::Cylinder, MeshId::Dome, MeshId::Tube}) {
     for (int level = 1; level < kDetailLevels; ++level) EXPECT_LT(triangles(id, level), triangles(id, level - 1));
     // Levels outside the range clamp to the nearest one.
     EXPECT_EQ(triangles(id, -3), triangles(id, 0));
@@ -74,6 +81,10 @@ TEST(MeshBuilder, RoundPrimitivesGetCoarserWithTheLevelAndStayOnTheirSurface) {
       EXPECT_TRUE(onCylinder) << "rim vertex " << i;
     }
     EXPECT_GT(rim, 4);
+    // A tube is the cylinder's side alone: half its triangles, no end disc (no upright normal).
+    const MeshData t = buildPrimitive(MeshId::Tube, level);
+    EXPECT_EQ(t.indices.size() * 2, c.indices.size());
+    for (uint32_t i = 0; i < t.vertices.size() / 6; ++i) EXPECT_NEAR(normalAt(t, i).y, 0.f, 1e-6f);
     for (uint32_t i = 0; i < c.vertices.size() / 6; ++i) {
       const Vec3 p = vertexAt(c, i);
       EXPECT_NEAR(std::fabs(p.y), 0.5f, 1e-5f);

@@ -16,7 +16,8 @@ class Text;
 class Sign;
 class MeshCollider;
 
-enum class MeshId { Box, Sphere, Cylinder, Plane, Disc, Dome, Count };
+// Tube: a cylinder without its end discs (the body of a capsule, whose domes close it).
+enum class MeshId { Box, Sphere, Cylinder, Plane, Disc, Dome, Tube, Count };
 constexpr int kMeshCount = static_cast<int>(MeshId::Count);
 
 

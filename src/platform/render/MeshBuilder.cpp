@@ -53,7 +53,8 @@ MeshData sphereRows(int seg, int rings, float lastPhi) {
 MeshData sphere(int seg, int rings) { return sphereRows(seg, rings, kPi); }
 MeshData dome(int seg, int rings) { return sphereRows(seg, rings, kPi / 2); }
 
-MeshData cylinder(int seg) {
+// Open at both ends when `caps` is false (a capsule's body, which its domes close).
+MeshData cylinder(int seg, bool caps = true) {
   MeshData m;
   for (int s = 0; s <= seg; ++s) {
     const float th = 2 * kPi * s / seg;
@@ -65,6 +66,7 @@ MeshData cylinder(int seg) {
     const uint32_t a = s * 2;
     m.indices.insert(m.indices.end(), {a, a + 1, a + 2, a + 2, a + 1, a + 3});
   }
+  if (!caps) return m;
   for (float y : {-0.5f, 0.5f}) {
     const Vec3 n(0, y > 0 ? 1 : -1, 0);
     const uint32_t c = count(m);
@@ -108,9 +110,9 @@ MeshData disc(int seg = 24) {
 
 MeshData buildPrimitive(MeshId id, int level) {
   // Segments around and rings from pole to pole per level.
-  static constexpr int kSphereSeg[kDetailLevels] = {14, 10, 6}, kSphereRings[kDetailLevels] = {9, 6, 4};
-  static constexpr int kCylinderSeg[kDetailLevels] = {14, 10, 6};
-  static constexpr int kDomeRings[kDetailLevels] = {5, 3, 2};  // as the sphere's rows, per quarter turn
+  static constexpr int kSphereSeg[kDetailLevels] = {14, 10, 6, 4}, kSphereRings[kDetailLevels] = {9, 6, 4, 3};
+  static constexpr int kCylinderSeg[kDetailLevels] = {14, 10, 6, 4};
+  static constexpr int kDomeRings[kDetailLevels] = {5, 3, 2, 2};  // as the sphere's rows, per quarter turn
   const int l = level < 0 ? 0 : level >= kDetailLevels ? kDetailLevels - 1 : level;
   switch (id) {
     case MeshId::Box: return box();
@@ -119,6 +121,7 @@ MeshData buildPrimitive(MeshId id, int level) {
     case MeshId::Plane: return plane();
     case MeshId::Disc: return disc();
     case MeshId::Dome: return dome(kSphereSeg[l], kDomeRings[l]);
+    case MeshId::Tube: return cylinder(kCylinderSeg[l], false);
     default: return {};
   }
 }

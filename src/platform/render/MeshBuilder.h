@@ -2,7 +2,7 @@
 // Unit primitives as vertex arrays (position + normal), headless. Box: 1x1x1 centred; sphere:
 // diameter 1; cylinder: diameter 1, height 1, centred; plane: 1x1 in XZ facing +Y; disc: radius
 // 0.5 in XZ (blob shadows); dome: the upper half (y >= 0) of the sphere, open at its rim (the
-// caps of capsules, which the cylinder between them closes).
+// caps of capsules, which the tube between them closes); tube: the cylinder's side alone.
 #include <cstdint>
 #include <vector>
 
@@ -14,9 +14,10 @@ struct MeshData {
   std::vector<float> vertices;  // x y z nx ny nz
   std::vector<uint32_t> indices;
 };
-/// Tessellation levels of the round primitives (sphere, cylinder, dome): 0 full, then coarser, for things
-/// that cover few pixels. Other primitives have one level.
-constexpr int kDetailLevels = 3;
+/// Tessellation levels of the round primitives (sphere, cylinder, dome, tube): 0 full, then
+/// coarser, for things that cover few pixels (14, 10, 6 and 4 segments round). Other primitives
+/// have one level.
+constexpr int kDetailLevels = 4;
 MeshData buildPrimitive(MeshId id, int level = 0);
 /// Flat-shaded triangles of a collider mesh (one normal per face).
 MeshData buildTriangleMesh(const std::vector<Vec3>& verts, const std::vector<int>& indices);

@@ -40,11 +40,11 @@ uint32_t hashName(const std::string& s, const Vec3& p) {
   h ^= uint32_t(int(p.x * 3)) * 73856093u ^ uint32_t(int(p.z * 3)) * 19349663u;
   return h;
 }
-// A capsule along local Y of diameter `d` whose straight part is `body` long: a cylinder and a
+// A capsule along local Y of diameter `d` whose straight part is `body` long: a tube and a
 // dome at either end (the lower one turned half a turn about X, so no triangle is mirrored).
 void addCapsule(std::vector<Instance>* bucket, Instance in, const Mat4& m, const Vec3& center, float d, float body) {
   in.model = scaled(m, center, Vec3(d, body, d));
-  if (body > 0) bucket[int(MeshId::Cylinder)].push_back(in);
+  if (body > 0) bucket[int(MeshId::Tube)].push_back(in);
   for (float sgn : {-1.f, 1.f}) {
     in.model = scaled(m, center + Vec3(0, sgn * body * 0.5f, 0), Vec3(d));
     if (sgn < 0) {

@@ -15,7 +15,15 @@
 namespace engine {
 
 namespace {
-bool roundMesh(int i) { return i == int(MeshId::Sphere) || i == int(MeshId::Cylinder) || i == int(MeshId::Dome); }
+bool roundMesh(int i) {
+  return i == int(MeshId::Sphere) || i == int(MeshId::Cylinder) || i == int(MeshId::Dome) || i == int(MeshId::Tube);
+}
+// Closed as drawn: only their outsides can show, so their back faces are culled. A tube is open,
+// but only ever drawn as a capsule's body, between the domes that close it.
+bool closedMesh(int i) { return i == int(MeshId::Box) || roundMesh(i); }
+// The mesh an outlined instance is grown from: a capsule's body outlined closed, so the line runs
+// round its ends too.
+int outlineMesh(int i) { return i == int(MeshId::Tube) ? int(MeshId::Cylinder) : i; }
 }  // namespace
 
 SceneRenderer::SceneRenderer() = default;
@@ -168,18 +176,46 @@ void SceneRenderer::beginFrame(const DrawList& l, int tw, int th) {
                 sz = glm::dot(Vec3(in.model[2]), Vec3(in.model[2]));
     const float bound = 0.87f * std::sqrt(std::max({sx, sy, sz}));
     // A cylinder's outline is round across its X and Z axes only.
-    const float round = 0.5f * std::sqrt(id == MeshId::Cylinder ? std::max(sx, sz) : std::max({sx, sy, sz}));
+    const bool upright = id == MeshId::Cylinder || id == MeshId::Tube;
+    const float round = 0.5f * std::sqrt(upright ? std::max(sx, sz) : std::max({sx, sy, sz}));
     const Vec3 c(in.model[3]);
     float px = -1;
     for (const View& v : views)
       if (v.f.sees(c, bound)) px = std::max(px, round * v.pxPerUnit / std::max(glm::length(c - v.eye), 0.05f));
     if (px < 0) return -1;
     if (fullDetail_ || !roundMesh(int(id))) return 0;
-    return px >= kDetailRadiusPx[0] ? 0 : px >= kDetailRadiusPx[1] ? 1 : 2;
+    int level = 0;
+    while (level < kLevels - 1 && px < kDetailRadiusPx[level]) ++level;
+    return level;
   };
-  auto add = [&](const std::vector<Instance>& v, Range* out, MeshId id) {
+  // The fog layer below the roofs: the lit shader fades what lies under its top into the fog
+  // and, from kFogHidesBelow under it, paints it in the fog's colour alone, beneath a layer that
+  // is itself nearly opaque. Opaque upright boxes (buildings, the city's blocks) end there: cut
+  // off at that depth (their upper part drawn as before, the patterns being in world space) or
+  // left out when they lie wholly deeper. Only while every camera looks from above the layer.
+  float cutY = -1e30f;
+  if (!fullDetail_ && l.haveFogPlane) {
+    bool above = true;
+    for (const CameraView& c : l.cameras) above = above && c.position.y > l.fogPlaneY;
+    if (above) cutY = l.fogPlaneY - shaders::kFogHidesBelow;
+  }
+  auto trim = [&](Instance& in) {  // false: the box lies wholly below the cut
+    Vec4& up = in.model[1];
+    const float tilt = 1e-4f * std::fabs(up.y);
+    if (std::fabs(up.x) > tilt || std::fabs(up.z) > tilt || std::fabs(in.model[0].y) > 1e-4f ||
+        std::fabs(in.model[2].y) > 1e-4f)
+      return true;  // not upright: drawn whole
+    const float half = 0.5f * std::fabs(up.y), top = in.model[3].y + half, bottom = in.model[3].y - half;
+    if (bottom >= cutY) return true;
+    if (top <= cutY) return false;
+    up *= (top - cutY) / (2 * half);
+    in.model[3].y = 0.5f * (top + cutY);
+    return true;
+  };
+  auto add = [&](const std::vector<Instance>& v, Range* out, MeshId id, bool cut = false) {
     for (auto& b : byGroup_) b.clear();
-    for (const Instance& in : v) {
+    for (Instance in : v) {
+      if (cut && !trim(in)) continue;
       const int level = levelOf(in, id);
       if (level < 0) continue;
       byGroup_[glm::determinant(glm::mat3(in.model)) > 0 ? level : kMirrored].push_back(in);
@@ -189,7 +225,7 @@ void SceneRenderer::beginFrame(const DrawList& l, int tw, int th) {
       frame_.insert(frame_.end(), byGroup_[g].begin(), byGroup_[g].end());
     }
   };
-  for (int i = 0; i < kMeshCount; ++i) add(l.opaque[i], opaqueR_[i], MeshId(i));
+  for (int i = 0; i < kMeshCount; ++i) add(l.opaque[i], opaqueR_[i], MeshId(i), i == int(MeshId::Box) && cutY > -1e29f);
   for (int i = 0; i < kMeshCount; ++i) add(l.transparent[i], transR_[i], MeshId(i));
   for (int i = 0; i < kMeshCount; ++i) add(l.outlined[i], outlineR_[i], MeshId(i));
   Range shadowGroups[kGroups];
@@ -285,10 +321,9 @@ void SceneRenderer::drawOutline(const DrawList& l, const CameraView& v, const Ma
   glCullFace(GL_BACK);
   for (int i = 0; i < kMeshCount; ++i)
     for (int g = 0; g < kGroups; ++g) {
-      const bool closed = i == int(MeshId::Box) || roundMesh(i);
-      if (closed && g != kMirrored && !fullDetail_) glEnable(GL_CULL_FACE);
+      if (closedMesh(i) && g != kMirrored && !fullDetail_) glEnable(GL_CULL_FACE);
       else glDisable(GL_CULL_FACE);
-      drawInstances(prim_[i][g == kMirrored ? 0 : g], outlineR_[i][g]);
+      drawInstances(prim_[outlineMesh(i)][g == kMirrored ? 0 : g], outlineR_[i][g]);
     }
   glDisable(GL_CULL_FACE);
   glFrontFace(GL_CCW);
@@ -302,23 +337,8 @@ void SceneRenderer::drawCamera(const DrawList& l, const CameraView& v, int x, in
   glScissor(x, y, w, h);
   glDepthMask(GL_TRUE);
   const Mat4 vp = v.viewProj(float(w) / float(h));
-  if (v.clearDepthOnly) {
+  if (v.clearDepthOnly || v.full()) {
     glClear(GL_DEPTH_BUFFER_BIT);
-  } else if (v.full()) {
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    sky_.use();
-    sky_.set("uInvViewProj", glm::inverse(vp));
-    sky_.set("uSkyTop", Vec3(l.env.skyTop));
-    sky_.set("uSkyHorizon", Vec3(l.env.skyHorizon));
-    sky_.set("uFogColor", Vec3(l.env.fogColor));
-    sky_.set("uSunDir", l.env.sunDir);
-    sky_.set("uSunColor", Vec3(l.env.sunColor));
-    glBindVertexArray(skyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++drawCalls_;
-    ++triangles_;
   } else {
     glClearColor(v.clearColor.x, v.clearColor.y, v.clearColor.z, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -335,11 +355,10 @@ void SceneRenderer::drawCamera(const DrawList& l, const CameraView& v, int x, in
   glFrontFace(GL_CW);
   glCullFace(GL_BACK);
   for (int i = 0; i < kMeshCount; ++i) {
-    const bool closed = i == int(MeshId::Box) || roundMesh(i);
     for (int g = 0; g < kGroups; ++g) {
       const Range r = opaqueR_[i][g];
       if (!r.count) continue;
-      if (closed && g != kMirrored && !fullDetail_) glEnable(GL_CULL_FACE);
+      if (closedMesh(i) && g != kMirrored && !fullDetail_) glEnable(GL_CULL_FACE);
       else glDisable(GL_CULL_FACE);
       drawInstances(prim_[i][g == kMirrored ? 0 : g], r);
     }
@@ -348,6 +367,22 @@ void SceneRenderer::drawCamera(const DrawList& l, const CameraView& v, int x, in
   glFrontFace(GL_CCW);
   for (size_t i = 0; i < l.meshes.size() && i < meshR_.size(); ++i) drawInstances(colliderMesh(l.meshes[i]), meshR_[i]);
   drawOutline(l, v, vp, w, h);
+  // The sky behind everything opaque, where the depth buffer is still clear: the rasteriser shades
+  // only the pixels it shows.
+  if (v.full() && !v.clearDepthOnly) {
+    glDepthMask(GL_FALSE);
+    sky_.use();
+    sky_.set("uInvViewProj", glm::inverse(vp));
+    sky_.set("uSkyTop", Vec3(l.env.skyTop));
+    sky_.set("uSkyHorizon", Vec3(l.env.skyHorizon));
+    sky_.set("uFogColor", Vec3(l.env.fogColor));
+    sky_.set("uSunDir", l.env.sunDir);
+    sky_.set("uSunColor", Vec3(l.env.sunColor));
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++drawCalls_;
+    ++triangles_;
+  }
 
   // Blob shadows and see-through objects: blended, depth-tested, not depth-written.
   glEnable(GL_BLEND);

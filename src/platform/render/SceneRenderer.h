@@ -40,11 +40,12 @@ class SceneRenderer {
   void setFullDetail(bool on) { fullDetail_ = on; }
 
  private:
-  static constexpr int kLevels = 3;  // MeshBuilder's kDetailLevels
+  static constexpr int kLevels = 4;  // MeshBuilder's kDetailLevels
   // A round primitive whose outline shows a radius of at least [0] pixels is drawn at level 0
-  // (14 segments), from [1] at level 1 (10), below at level 2 (6). At these radii the coarser
-  // outline strays at most half a pixel from the circle (r (1 - cos(pi / segments))).
-  static constexpr float kDetailRadiusPx[2] = {10, 3.5f};
+  // (14 segments), from [1] at level 1 (10), from [2] at level 2 (6), below at level 3 (4). At
+  // these radii the coarser outline strays at most half a pixel from the circle
+  // (r (1 - cos(pi / segments))).
+  static constexpr float kDetailRadiusPx[kLevels - 1] = {10, 3.5f, 1.7f};
   struct GpuMesh {
     unsigned vao = 0, vbo = 0, ibo = 0;
     int indexCount = 0;

@@ -14,7 +14,8 @@ namespace engine::shaders {
 
 const char* kLitVs = "#version 330 core\n" ROOFTOP_INSTANCE_INPUTS R"(
 uniform mat4 uViewProj;
-out vec3 vWorld; out vec3 vNormal; out vec4 vColor; out vec4 vExtra; out vec3 vLocal; out vec3 vScale;
+// Colour and extras are the instance's own: flat, so the rasteriser sets up no gradients for them.
+out vec3 vWorld; out vec3 vNormal; flat out vec4 vColor; flat out vec4 vExtra; out vec3 vLocal; out vec3 vScale;
 void main() {
   mat4 m = mat4(iM0, iM1, iM2, iM3);
   vec4 w = m * vec4(aPos, 1.0);
@@ -27,7 +28,7 @@ void main() {
 )";
 
 const char* kLitFs = R"(#version 330 core
-in vec3 vWorld; in vec3 vNormal; in vec4 vColor; in vec4 vExtra; in vec3 vLocal; in vec3 vScale;
+in vec3 vWorld; in vec3 vNormal; flat in vec4 vColor; flat in vec4 vExtra; in vec3 vLocal; in vec3 vScale;
 uniform vec3 uSunDir; uniform vec3 uSunColor; uniform vec3 uAmbient;
 uniform vec3 uSkyTop; uniform vec3 uFogColor; uniform vec2 uFog; uniform vec3 uCamPos;
 uniform float uFogPlaneY; uniform float uTime;
@@ -103,7 +104,7 @@ void main() {
   // Distance fog, and the walls fading into the fog layer below the roofs.
   float d = length(vWorld - uCamPos);
   float f = clamp((d - uFog.x) / ((uFog.y - uFog.x) * (1.0 + vExtra.z)), 0.0, 1.0);  // z: haze
-  float below = clamp((uFogPlaneY + 12.0 - vWorld.y) / 22.0, 0.0, 1.0);
+  float below = clamp((uFogPlaneY + 12.0 - vWorld.y) / 22.0, 0.0, 1.0);  // 1 from kFogHidesBelow under the top
   f = max(f, below * below);
   if (vExtra.w > 0.0) alpha *= smoothstep(0.35 * vExtra.w, vExtra.w, d);  // w: near fade
   oColor = vec4(mix(col, uFogColor, f), alpha);
@@ -136,12 +137,14 @@ out vec4 oColor;
 void main() { oColor = vec4(uOutlineColor, 1.0); }
 )";
 
+// One triangle over the whole target, on the far plane: drawn after the opaque passes, it fills
+// only what they left at the cleared depth.
 const char* kSkyVs = R"(#version 330 core
 out vec2 vNdc;
 void main() {
   vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
   vNdc = p;
-  gl_Position = vec4(p, 0.9999, 1.0);
+  gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
@@ -164,7 +167,7 @@ void main() {
 )";
 
 const char* kShadowFs = R"(#version 330 core
-in vec3 vWorld; in vec3 vNormal; in vec4 vColor; in vec4 vExtra; in vec3 vLocal; in vec3 vScale;
+in vec3 vWorld; in vec3 vNormal; flat in vec4 vColor; flat in vec4 vExtra; in vec3 vLocal; in vec3 vScale;
 out vec4 oColor;
 void main() {
   float r = length(vLocal.xz) * 2.0;
