@@ -535,7 +535,9 @@ def finish_buildings():
             # The banner's word on both faces: runners read it coming in, the finish camera from past the line.
             children=[obj("BannerFront", pos=[0, 6.2, -0.26], comps=[sign("终点", 1.15)]),
                       obj("BannerBack", pos=[0, 6.2, 0.26], comps=[sign("终点", 1.15)])]),
-        obj("Confetti", pos=[0, 5, 2], comps=[fx("confetti", [1, 0.85, 0.3, 1], 5, 120)]),
+        # Turned back along the course: its shower falls around the runner and the arch, which the
+        # finish camera looks at from past the line, not between them and the camera.
+        obj("Confetti", pos=[0, 5, 0.2], rot=[0, 180, 0], comps=[fx("confetti", [1, 0.85, 0.3, 1], 5, 120)]),
     ])
 
 

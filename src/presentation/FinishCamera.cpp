@@ -11,7 +11,9 @@
 
 namespace game {
 namespace {
-constexpr float kArc = 1.5f;  // sideways reach of the glide at its middle (world x)
+// Sideways reach of the glide at its middle (world x), on the side the camera ends: coming from
+// behind the runner to a view from the front, the camera swings round it, not through it.
+constexpr float kArc = 3.0f;
 }  // namespace
 
 void FinishCamera::update() {
@@ -39,8 +41,8 @@ void FinishCamera::update() {
   const engine::Vec3 look = runner->position() + lookOffset - goal;
   const engine::Quat goalRot =
       glm::length(look) > 1e-4f ? glm::quatLookAtLH(glm::normalize(look), engine::Vec3(0, 1, 0)) : fromRot_;
-  // A slight arc out to the side on the way.
-  const engine::Vec3 side(std::sin(3.14159265f * e) * kArc, 0, 0);
+  // An arc out to the side on the way.
+  const engine::Vec3 side(std::sin(3.14159265f * e) * (offset.x < 0 ? -kArc : kArc), 0, 0);
   cam->setPosition(glm::mix(fromPos_, goal, e) + side);
   cam->setRotation(glm::slerp(fromRot_, goalRot, e));
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The finish moment's camera. At the stage end the race controller switches the rig's follow
 // off, moves the rig beside the runner and switches the rig's animation controller on; from then
-// on this component glides the rig's camera, in unscaled time (the game clock is stopped), to a
-// view from behind and beside the runner, looking past it at the finish arch and the win effect
-// above it (looking back along the course would show the walls of the roofs just run).
+// on this component glides the rig's camera, in unscaled time (the game clock is stopped), round
+// the runner to a view from past the line: the runner faces the player under the finish arch, the
+// course run behind, the win effect falling around. The default view keeps the whole runner and
+// its markers in the free space of the end panels, left of the keys and above the buttons, in
+// landscape and on phones held upright.
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Math.h"
@@ -16,10 +18,10 @@ class FinishCamera : public engine::Component {
   engine::ObjectRef camera;
   /// The runner framed.
   engine::ObjectRef target;
-  /// Where the camera ends, from the runner (world axes).
-  engine::Vec3 offset{2.0f, 2.2f, -4.0f};
-  /// The point looked at, from the runner.
-  engine::Vec3 lookOffset{0, 1.4f, 3.0f};
+  /// Where the camera ends, from the runner (world axes): past the line, to one side, level.
+  engine::Vec3 offset{-2.65f, 2.33f, 8.5f};
+  /// The point looked at, from the runner: straight back along the course.
+  engine::Vec3 lookOffset{-2.65f, 2.33f, -1.5f};
   /// Seconds of the glide (unscaled).
   float seconds = 1.2f;
 
