@@ -43,15 +43,22 @@ async function tap(p) {
   await page.touchscreen.tap(c.x, c.y);
   await new Promise((r) => setTimeout(r, 400));
 }
+// A state the game wrote after this call (it writes one about twice a second): what happened
+// before the call shows in it.
+async function freshState() {
+  const f0 = (await state(page))?.frame ?? -1;
+  return waitFor(page, 'a state written after now', (s) => s.frame > f0, 5);
+}
+// Holds a finger on a button for `ms`; how far the player's runner moved sideways meanwhile.
 async function hold(p, ms) {
-  const s = await state(page);
+  const s = await freshState();
+  const x0 = objects(s).Player.position[0];
   const c = await center(s, button(s, p).rect);
   await page.touchscreen.touchStart(c.x, c.y);
   await new Promise((r) => setTimeout(r, ms));
   await page.touchscreen.touchEnd();
-  await new Promise((r) => setTimeout(r, 300));  // the next state write
+  return objects(await freshState()).Player.position[0] - x0;
 }
-const playerX = async () => objects(await state(page)).Player.position[0];
 const log = (s) => s.log || [];
 
 try {
@@ -91,12 +98,8 @@ try {
 
   // Steering: a finger held on an arrow moves the runner sideways for as long as it is held.
   // The runner starts near the roof's right edge: left first, then back right.
-  let x0 = await playerX();
-  await hold('Canvas/GamePanel/LeftButton', 400);
-  const left = (await playerX()) - x0;
-  x0 = await playerX();
-  await hold('Canvas/GamePanel/RightButton', 400);
-  const right = (await playerX()) - x0;
+  const left = await hold('Canvas/GamePanel/LeftButton', 400);
+  const right = await hold('Canvas/GamePanel/RightButton', 400);
   check(right * left < 0 && Math.abs(right) > 0.2 && Math.abs(left) > 0.2,
         `fingers held on the arrows steer both ways (right ${right.toFixed(2)}, left ${left.toFixed(2)})`);
   await shot('02-portrait-race');
@@ -107,16 +110,16 @@ try {
     Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
     document.dispatchEvent(new Event('visibilitychange'));
   }, hidden);
+  // Game time across 1.7 s hidden (the game writes no state meanwhile): at most the moments
+  // around the switches, never the hidden time.
+  const s0 = await freshState();
+  const wall0 = Date.now();
   await hide(true);
-  await new Promise((r) => setTimeout(r, 700));
-  const before = await playerX();
-  const t0 = (await state(page)).time;
-  await new Promise((r) => setTimeout(r, 1000));
-  const paused = await page.evaluate(() => Module.FS.readFile('/tmp/state.json', { encoding: 'utf8' }).length);
-  const still = await playerX();
+  await new Promise((r) => setTimeout(r, 1700));
   await hide(false);
-  check(Math.abs(still - before) < 1e-6, 'a hidden page pauses: the runner stands still');
-  void t0; void paused;
+  const s1 = await freshState();
+  const wall = (Date.now() - wall0) / 1000, ran = s1.time - s0.time;
+  check(ran < wall - 1.5, `a hidden page pauses: ${ran.toFixed(2)} s of game time in ${wall.toFixed(2)} s`);
 
   s = await waitFor(page, 'the stage end', (s) => log(s).some((l) => l.includes('cg')), RACE_TIMEOUT);
   s = await waitFor(page, 'the win panel', (s) => objects(s)['Canvas/EndPanel/WinPanel']?.active && !s.ui.interstitial, 30);
