@@ -1,5 +1,6 @@
 #include "platform/physics/LayerBroadphase.h"
 
+#include "platform/physics/PairGroups.h"
 #include "platform/physics/PairSearchStats.h"
 
 namespace engine::physics {
@@ -86,7 +87,7 @@ void LayerBroadphase::searchPairs(const btDbvt& set, btDbvtProxy& proxy, const L
       continue;
     }
     auto* other = static_cast<btBroadphaseProxy*>(n->data);
-    if (!filter || filter->LayerPairFilter::needBroadphaseCollision(other, &proxy)) {
+    if (!filter || pairWanted(filter->layers, other, &proxy)) {
       m_paircache->addOverlappingPair(other, &proxy);
       if (g_crossCheck) g_offered.push_back({other, &proxy});
     }

@@ -41,13 +41,10 @@ LayerDispatcher::LayerDispatcher(btCollisionConfiguration* c, const LayerMatrix&
 }
 
 bool LayerPairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
-  const int g0 = p0->m_collisionFilterGroup, g1 = p1->m_collisionFilterGroup;
-  if (!(g0 & p1->m_collisionFilterMask & kCollisionGroupBits) || !(g1 & p0->m_collisionFilterMask & kCollisionGroupBits))
-    return false;
-  // Only pairs of two bodies: a body's layer changes are followed (see refilterMovedLayers), and
-  // there are few bodies; a body and a static collider on ignored layers meet the near callback.
-  // The layers come from the proxies' groups (syncLayerGroups keeps them current).
-  return !((g0 & g1 & kBodyGroupBit) && layers.ignored(groupLayer(g0), groupLayer(g1)));
+  // Only pairs of two bodies are judged by layer: a body's layer changes are followed (see
+  // refilterMovedLayers), and there are few bodies. The layers come from the proxies' groups
+  // (syncLayerGroups keeps them current).
+  return pairWanted(layers, p0, p1);
 }
 }  // namespace physics
 

@@ -13,6 +13,7 @@
 #include "platform/physics/RayTable.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "platform/physics/RayTableStats.h"
@@ -22,6 +23,9 @@ namespace {
 constexpr float kMaxLength = 2048;   // longer rays (after the fixed set's hit) are walked
 constexpr float kMaxCoord = 65536;   // bodies or origins farther out make the table stand aside
 constexpr float kSlack = 4;          // cells starting this far beyond the nearest hit are left out
+// A direction component that is not 0 must be at least this: a nearly parallel ray magnifies the
+// rounding of its box entries (by 1 / the component) past what kSlack allows for.
+constexpr float kMinSlope = 0.05f;
 constexpr float kRegisterPad = 0.1f; // a body is listed in every cell its box grown by this meets
 constexpr float kEdge = 0.05f;       // the ray's cells: those within this of its path
 constexpr float kFirstCell = 2;      // cell size, doubled until the grid has at most kMaxCells
@@ -44,7 +48,7 @@ bool isIdentity(const btMatrix3x3& m) {
 
 void RayTable::Slots::resize(size_t n) {
   for (auto* v : {&mnx, &mny, &mnz, &mxx, &mxy, &mxz, &cx, &cy, &cz, &r2, &hs}) v->resize(n);
-  entry.resize(n);
+  group.resize(n);
 }
 
 void RayTable::refresh(const std::vector<std::unique_ptr<BodyRec>>& bodies, const btDbvtBroadphase& bp,
@@ -69,22 +73,83 @@ void RayTable::build(const std::vector<std::unique_ptr<BodyRec>>& bodies, const 
     if (!proxy || !proxy->leaf || proxy->stage == btDbvtBroadphase::STAGECOUNT) continue;  // fixed set: walked
     const btDbvtVolume& v = proxy->leaf->volume;
     if (!saneBox(v.Mins(), v.Maxs())) return;
-    entries_.push_back({b.body->getWorldTransform(), b.singleGeom, v.Mins(), v.Maxs(), proxy->leaf, b.object, 0});
+    entries_.push_back({b.body->getWorldTransform(), b.singleGeom, v.Mins(), v.Maxs(), proxy->leaf, b.object});
   }
   // Anything else in the dynamic set (a compound body, a moving trigger, a static not yet moved
   // to the fixed set): the walk takes the rays.
   if (entries_.empty() || entries_.size() != size_t(bp.m_sets[0].m_leaves)) return;
+  group();
   index();
   usable_ = true;
 }
 
+namespace {
+// What makes two bodies answer every ray alike: pose and shape, bit for bit.
+struct PoseKey {
+  float f[17];
+  uint32_t kind;
+};
+PoseKey keyOf(const btTransform& t, const ShapeGeom& g) {
+  PoseKey k{};
+  int i = 0;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) k.f[i++] = t.getBasis()[r][c];
+  for (int c = 0; c < 3; ++c) k.f[i++] = t.getOrigin()[c];
+  for (int c = 0; c < 3; ++c) k.f[i++] = g.half[c];
+  k.f[i++] = g.radius;
+  k.f[i++] = g.halfSegment;
+  k.kind = uint32_t(g.kind);
+  return k;
+}
+uint64_t hashOf(const PoseKey& k) {
+  uint32_t w[sizeof(PoseKey) / 4];
+  std::memcpy(w, &k, sizeof w);
+  uint64_t h = 1469598103934665603ull;
+  for (uint32_t x : w) h = (h ^ x) * 1099511628211ull;
+  return h;
+}
+}  // namespace
+
+void RayTable::group() {
+  struct Item {
+    uint64_t hash;
+    uint32_t idx;
+    bool operator<(const Item& o) const { return hash != o.hash ? hash < o.hash : idx < o.idx; }
+  };
+  std::vector<Item> items(entries_.size());
+  std::vector<PoseKey> keys(entries_.size());
+  for (uint32_t i = 0; i < entries_.size(); ++i) {
+    keys[i] = keyOf(entries_[i].pose, entries_[i].geom);
+    items[i] = {hashOf(keys[i]), i};
+  }
+  std::sort(items.begin(), items.end());
+  std::vector<Entry> grouped;
+  grouped.reserve(entries_.size());
+  groups_.clear();
+  for (size_t i = 0; i < items.size(); ++i) {
+    const Entry& e = entries_[items[i].idx];
+    const bool same = i > 0 && items[i].hash == items[i - 1].hash &&
+                      std::memcmp(&keys[items[i].idx], &keys[items[i - 1].idx], sizeof(PoseKey)) == 0;
+    if (same) {
+      Group& g = groups_.back();
+      ++g.count;
+      g.mn.setMin(e.mn);
+      g.mx.setMax(e.mx);
+    } else {
+      groups_.push_back({uint32_t(grouped.size()), 1, e.mn, e.mx, 0});
+    }
+    grouped.push_back(e);
+  }
+  entries_.swap(grouped);
+}
+
 void RayTable::index() {
   float minX = kMaxCoord, maxX = -kMaxCoord, minZ = kMaxCoord, maxZ = -kMaxCoord;
-  for (const Entry& e : entries_) {
-    minX = std::min(minX, e.mn.x());
-    maxX = std::max(maxX, e.mx.x());
-    minZ = std::min(minZ, e.mn.z());
-    maxZ = std::max(maxZ, e.mx.z());
+  for (const Group& g : groups_) {
+    minX = std::min(minX, g.mn.x());
+    maxX = std::max(maxX, g.mx.x());
+    minZ = std::min(minZ, g.mn.z());
+    maxZ = std::max(maxZ, g.mx.z());
   }
   x0_ = minX - 1;
   z0_ = minZ - 1;
@@ -97,16 +162,16 @@ void RayTable::index() {
   }
   invCell_ = 1 / cell_;
   const size_t cells = size_t(nx_) * size_t(nz_);
-  auto range = [&](const Entry& e, int& i0, int& i1, int& j0, int& j1) {
-    i0 = cellX(e.mn.x() - kRegisterPad);
-    i1 = cellX(e.mx.x() + kRegisterPad);
-    j0 = cellZ(e.mn.z() - kRegisterPad);
-    j1 = cellZ(e.mx.z() + kRegisterPad);
+  auto range = [&](const Group& g, int& i0, int& i1, int& j0, int& j1) {
+    i0 = cellX(g.mn.x() - kRegisterPad);
+    i1 = cellX(g.mx.x() + kRegisterPad);
+    j0 = cellZ(g.mn.z() - kRegisterPad);
+    j1 = cellZ(g.mx.z() + kRegisterPad);
   };
   std::vector<uint32_t> count(cells, 0);
   int i0, i1, j0, j1;
-  for (const Entry& e : entries_) {
-    range(e, i0, i1, j0, j1);
+  for (const Group& g : groups_) {
+    range(g, i0, i1, j0, j1);
     for (int j = j0; j <= j1; ++j)
       for (int i = i0; i <= i1; ++i) ++count[size_t(j) * size_t(nx_) + size_t(i)];
   }
@@ -122,27 +187,28 @@ void RayTable::index() {
   std::fill(slots_.mxz.begin(), slots_.mxz.end(), kEmpty);
   std::fill(slots_.r2.begin(), slots_.r2.end(), -1.f);
   std::vector<uint32_t> fill(cellStart_.begin(), cellStart_.end() - 1);
-  for (uint32_t idx = 0; idx < entries_.size(); ++idx) {
-    const Entry& e = entries_[idx];
+  for (uint32_t gi = 0; gi < groups_.size(); ++gi) {
+    const Group& g = groups_[gi];
+    const Entry& e = entries_[g.first];
     // The exact origin-inside rule on four bodies at once, for the common case (a capsule that
     // never turned: its local frame is the world's, shifted). Others take the scalar tests.
     const bool fast = e.geom.kind == ShapeKind::Capsule && isIdentity(e.pose.getBasis());
-    range(e, i0, i1, j0, j1);
+    range(g, i0, i1, j0, j1);
     for (int j = j0; j <= j1; ++j)
       for (int i = i0; i <= i1; ++i) {
         const uint32_t s = fill[size_t(j) * size_t(nx_) + size_t(i)]++;
-        slots_.mnx[s] = e.mn.x();
-        slots_.mny[s] = e.mn.y();
-        slots_.mnz[s] = e.mn.z();
-        slots_.mxx[s] = e.mx.x();
-        slots_.mxy[s] = e.mx.y();
-        slots_.mxz[s] = e.mx.z();
+        slots_.mnx[s] = g.mn.x();
+        slots_.mny[s] = g.mn.y();
+        slots_.mnz[s] = g.mn.z();
+        slots_.mxx[s] = g.mx.x();
+        slots_.mxy[s] = g.mx.y();
+        slots_.mxz[s] = g.mx.z();
         slots_.cx[s] = e.pose.getOrigin().x();
         slots_.cy[s] = e.pose.getOrigin().y();
         slots_.cz[s] = e.pose.getOrigin().z();
         slots_.r2[s] = fast ? e.geom.radius * e.geom.radius : -1.f;
         slots_.hs[s] = e.geom.halfSegment;
-        slots_.entry[s] = idx;
+        slots_.group[s] = gi;
       }
   }
 }
@@ -180,25 +246,33 @@ void RayTable::testCell(size_t k, const Ray& ray, const RayQuery& q, btScalar li
     const __m128 d2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(lx, lx), _mm_mul_ps(dy, dy)), _mm_mul_ps(lz, lz));
     const __m128 inside = _mm_cmple_ps(d2, _mm_loadu_ps(&s.r2[i]));
     for (int m = _mm_movemask_ps(_mm_andnot_ps(inside, enters)); m; m &= m - 1) {
-      const uint32_t idx = s.entry[i + uint32_t(__builtin_ctz(unsigned(m)))];
-      Entry& e = entries_[idx];
-      if (e.seen == ray_) continue;  // listed in an earlier cell too
-      e.seen = ray_;
-      // testBody's tests for a body of one collider, on the copy of its pose.
+      Group& g = groups_[s.group[i + uint32_t(__builtin_ctz(unsigned(m)))]];
+      if (g.seen == ray_) continue;  // listed in an earlier cell too
+      g.seen = ray_;
+      // testBody's tests for a body of one collider, on the copy of its pose: once for the group
+      // (the same pose and shape give the same answers), the layer for each body.
+      const Entry& e = entries_[g.first];
       const btVector3 lo = e.pose.invXform(q.origin);
       if (containsPoint(e.geom, lo)) continue;
-      if (!layerOk(q, e.object)) continue;
-      const btVector3 ld = q.dir * e.pose.getBasis();
-      btScalar t;
-      bool contains;
-      if (!rayShape(e.geom, lo, ld, limit, t, contains)) continue;
-      if (near.entry < 0 || t < near.t) {
-        near.t = t;
-        near.entry = int(idx);
-        near.tied->clear();
-        near.tied->push_back(int(idx));
-      } else if (t == near.t) {
-        near.tied->push_back(int(idx));
+      bool tested = false, hit = false;
+      btScalar t = 0;
+      for (uint32_t idx = g.first; idx < g.first + g.count; ++idx) {
+        if (!layerOk(q, entries_[idx].object)) continue;
+        if (!tested) {
+          tested = true;
+          const btVector3 ld = q.dir * e.pose.getBasis();
+          bool contains;
+          hit = rayShape(e.geom, lo, ld, limit, t, contains);
+        }
+        if (!hit) break;
+        if (near.entry < 0 || t < near.t) {
+          near.t = t;
+          near.entry = int(idx);
+          near.tied->clear();
+          near.tied->push_back(int(idx));
+        } else if (t == near.t) {
+          near.tied->push_back(int(idx));
+        }
       }
     }
   }
@@ -250,10 +324,12 @@ bool RayTable::cast(const Ray& ray, const RayQuery& q, Best& best) {
   if (!usable_) return false;
   const btScalar limit = best.t;  // the ray's length, or the fixed set's hit
   if (!(limit <= kMaxLength)) return false;
+  for (int i = 0; i < 3; ++i)
+    if (q.dir[i] != 0 && std::fabs(q.dir[i]) < kMinSlope) return false;
   const btVector3& o = q.origin;
   if (!(std::fabs(o.x()) < kMaxCoord && std::fabs(o.y()) < kMaxCoord && std::fabs(o.z()) < kMaxCoord)) return false;
   if (++ray_ == 0) {
-    for (Entry& e : entries_) e.seen = 0;
+    for (Group& g : groups_) g.seen = 0;
     ray_ = 1;
   }
 

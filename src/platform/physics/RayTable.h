@@ -35,13 +35,20 @@ class RayTable {
     btVector3 mn, mx;       // its broadphase leaf's box
     const btDbvtNode* leaf;
     SceneObject* object;
+  };
+  // Bodies at the very same pose with the same shape (runners that respawned on one spot and
+  // move in step) are one group: listed once, tested once.
+  struct Group {
+    uint32_t first, count;  // their entries
+    btVector3 mn, mx;       // the union of their boxes
     uint32_t seen;          // last ray that tested it
   };
   bool usable_ = false;
   bool stale_ = true;
   uint64_t layerEpoch_ = ~0ull;
   RayCache cache_;
-  std::vector<Entry> entries_;
+  std::vector<Entry> entries_;  // grouped
+  std::vector<Group> groups_;
   uint32_t ray_ = 0;
 
   // Grid over X and Z: each cell lists the entries whose box (grown by a margin) overlaps it,
@@ -52,7 +59,7 @@ class RayTable {
   struct Slots {
     std::vector<float> mnx, mny, mnz, mxx, mxy, mxz;  // box
     std::vector<float> cx, cy, cz, r2, hs;            // capsule at identity rotation, else r2 < 0
-    std::vector<uint32_t> entry;
+    std::vector<uint32_t> group;
     void resize(size_t n);
   } slots_;
 
@@ -64,6 +71,7 @@ class RayTable {
   std::vector<int> tied_;
 
   void build(const std::vector<std::unique_ptr<BodyRec>>& bodies, const btDbvtBroadphase& bp);
+  void group();
   void index();
   int cellX(float x) const;
   int cellZ(float z) const;

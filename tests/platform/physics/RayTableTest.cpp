@@ -15,7 +15,7 @@ bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 class RayTableTest : public PhysicsFixture {
  protected:
   std::vector<SceneObject*> crowd;
-  SceneObject* twins[2] = {};
+  SceneObject* twins[3] = {};
   std::mt19937 rng{7};
   float uni(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); }
 
@@ -25,6 +25,7 @@ class RayTableTest : public PhysicsFixture {
   // boxes and spheres, some on a layer the default rays do not see, two at the very same spot.
   void buildPile() {
     Physics::ignoreLayerCollision(8, 8, true);
+    Physics::ignoreLayerCollision(2, 8, true);
     box("Roof", Vec3(0, -0.5f, 0), Vec3(60, 1, 60));
     box("WallFar", Vec3(0, 2, 25), Vec3(30, 6, 1));
     box("WallLeft", Vec3(-15, 2, 0), Vec3(1, 6, 50));
@@ -43,10 +44,11 @@ class RayTableTest : public PhysicsFixture {
       o.add<Rigidbody>().freezeRotation = i % 11 != 0;
       crowd.push_back(&o);
     }
-    // Two bodies falling side by side at the very same spot: hit at exactly the same distance.
+    // Bodies falling side by side at the very same spot: hit at exactly the same distance (the
+    // third on a layer the default rays do not see).
     for (SceneObject*& t : twins) {
       t = &world.createObject("Twin");
-      t->setLayer(8);
+      t->setLayer(&t == &twins[2] ? 2 : 8);
       t->setPosition(Vec3(5, 8, 5));
       t->add<CapsuleCollider>();
       t->add<Rigidbody>().freezeRotation = true;
@@ -86,7 +88,8 @@ TEST_F(RayTableTest, RandomRaysThroughAPileMatchTheWalk) {
     expectSame(from, dir, uni(0.5f, 400), masks[size_t(i / 7) % 4], "ray " + std::to_string(i));
     const Vec3 at = twins[0]->position() + Vec3(uni(-0.6f, 0.6f), uni(-1.6f, 1.6f), uni(-0.6f, 0.6f));
     const Vec3 aim = glm::normalize(Vec3(uni(-1, 1), uni(-1, 1), uni(-1, 1)));
-    expectSame(at - aim * uni(1, 30), aim, 200, kDefaultRayMask, "towards the twins " + std::to_string(i));
+    const uint32_t twinMasks[] = {kDefaultRayMask, ~0u, 1u << 8, 1u << 2};
+    expectSame(at - aim * uni(1, 30), aim, 200, twinMasks[size_t(i) % 4], "towards the twins " + std::to_string(i));
   }
   const physics::RayTableStats& now = rayTableStats();
   EXPECT_GT(now.fromTable - before.fromTable, (now.casts - before.casts) / 4) << "the table took too few rays";
@@ -121,6 +124,7 @@ TEST_F(RayTableTest, EdgeCasesMatchTheWalk) {
   for (const SceneObject* o : crowd)
     for (const Vec3& d : dirs) expectSame(o->position(), d, 400, kDefaultRayMask, o->name());
   EXPECT_EQ(twins[0]->position(), twins[1]->position());
+  EXPECT_EQ(twins[0]->position(), twins[2]->position());
 }
 }  // namespace
 }  // namespace physics_test
