@@ -75,8 +75,10 @@ bool drawSprite(ImDrawList& dl, const std::string& n, float x0, float y0, float 
     dl.AddTriangleFilled(V(c.x - r * 0.5f, c.y - r * 0.65f), V(c.x + r * 0.7f, c.y), V(c.x - r * 0.5f, c.y + r * 0.65f), col);
   } else if (n == "arrow_left" || n == "arrow_right") {
     const float s = n == "arrow_left" ? -1.f : 1.f;
-    dl.AddTriangleFilled(V(c.x + s * r * 0.75f, c.y), V(c.x + s * r * 0.05f, c.y - r * 0.7f), V(c.x + s * r * 0.05f, c.y + r * 0.7f), col);
-    dl.AddRectFilled(V(c.x - r * (s > 0 ? 0.7f : -0.05f), c.y - r * 0.25f), V(c.x + r * (s > 0 ? 0.05f : 0.7f), c.y + r * 0.25f), col);
+    // Mirrored, the corners go in the other order so the winding (and the anti-aliased edge) stays
+    // the same; the shaft meets the head's base on either side.
+    dl.AddTriangleFilled(V(c.x + s * r * 0.75f, c.y), V(c.x + s * r * 0.05f, c.y - s * r * 0.7f), V(c.x + s * r * 0.05f, c.y + s * r * 0.7f), col);
+    dl.AddRectFilled(V(c.x - r * (s > 0 ? 0.7f : 0.05f), c.y - r * 0.25f), V(c.x + r * (s > 0 ? 0.05f : 0.7f), c.y + r * 0.25f), col);
   } else if (n == "close") {
     dl.AddLine(V(c.x - r * 0.55f, c.y - r * 0.55f), V(c.x + r * 0.55f, c.y + r * 0.55f), col, r * 0.22f);
     dl.AddLine(V(c.x + r * 0.55f, c.y - r * 0.55f), V(c.x - r * 0.55f, c.y + r * 0.55f), col, r * 0.22f);
