@@ -70,5 +70,6 @@ TEST(CrowdCrossCheckTest, RaysAndPairSearchesAgreeWithThePlainWayThroughAPackedR
   EXPECT_EQ(checked, casts);
   EXPECT_EQ(pairs.mismatches - pairs0.mismatches, 0u) << pairs.checked - pairs0.checked << " searches compared";
   EXPECT_GT(pairs.checked - pairs0.checked, 150u * 100) << "the runners' leaves hardly moved";
+  EXPECT_GT(pairs.countOnly - pairs0.countOnly, (pairs.checked - pairs0.checked) / 2) << "runners could pair";
 }
 }  // namespace

@@ -38,6 +38,7 @@ void LayerBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabb
   // Bullet moves the leaf and, when it left its bounds, marks the clean-up and searches for
   // pairs; with the search deferred it does all but the search, which is done here instead.
   const bool cleanup = m_needcleanup;
+  const bool fromFixed = static_cast<btDbvtProxy*>(absproxy)->stage == STAGECOUNT;
   m_needcleanup = false;
   m_deferedcollide = true;
   btDbvtBroadphase::setAabb(absproxy, aabbMin, aabbMax, dispatcher);
@@ -46,13 +47,21 @@ void LayerBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabb
   m_needcleanup = cleanup || search;
   if (!search) return;
   auto& proxy = *static_cast<btDbvtProxy*>(absproxy);
+  if (!censusStale_ && fromFixed) count(proxy);
   const btOverlapFilterCallback* f = m_paircache->getOverlapFilterCallback();
   const auto* filter = dynamic_cast<const LayerPairFilter*>(f);
   PairSearchStats& stats = pairSearchStats();
   ++stats.searches;
+  if (censusStale_) takeCensus();
+  bool countOnly = onlyCounts(proxy, filter);
+  if (!countOnly && censusShrunk_) {
+    takeCensus();
+    countOnly = onlyCounts(proxy, filter);
+  }
+  stats.countOnly += countOnly;
   if (!g_crossCheck || !f) {
-    searchPairs(m_sets[1], proxy, filter);
-    searchPairs(m_sets[0], proxy, filter);
+    searchPairs(m_sets[1], proxy, filter, false);
+    searchPairs(m_sets[0], proxy, filter, countOnly);
     return;
   }
   // Bullet's own search first (on a copy of nothing: it only records), then ours.
@@ -62,8 +71,8 @@ void LayerBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabb
   m_sets[0].collideTTpersistentStack(m_sets[0].m_root, proxy.leaf, bullet);
   const int before = m_newpairs;
   g_offered.clear();
-  searchPairs(m_sets[1], proxy, filter);
-  searchPairs(m_sets[0], proxy, filter);
+  searchPairs(m_sets[1], proxy, filter, false);
+  searchPairs(m_sets[0], proxy, filter, countOnly);
   ++stats.checked;
   if (g_offered != bullet.offered || m_newpairs - before != bullet.meetings) ++stats.mismatches;
 }
@@ -71,7 +80,59 @@ void LayerBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabb
 // Bullet's walk of one tree against a moved leaf (collideTTpersistentStack with the leaf as the
 // second tree): the same boxes tested in the same order, each leaf met passed to the pair cache
 // if the filter lets it through, and counted as Bullet counts it.
-void LayerBroadphase::searchPairs(const btDbvt& set, btDbvtProxy& proxy, const LayerPairFilter* filter) {
+btBroadphaseProxy* LayerBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
+                                                void* userPtr, int group, int mask, btDispatcher* dispatcher) {
+  censusStale_ = true;
+  return btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, group, mask, dispatcher);
+}
+
+void LayerBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+  censusShrunk_ = true;
+  btDbvtBroadphase::destroyProxy(proxy, dispatcher);
+}
+
+void LayerBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
+  const int before = m_sets[0].m_leaves;
+  btDbvtBroadphase::calculateOverlappingPairs(dispatcher);  // moves leaves at rest to the fixed set
+  if (m_sets[0].m_leaves < before) censusShrunk_ = true;
+}
+
+// Whether the filter turns down every leaf of the dynamic set for this body (by the census).
+bool LayerBroadphase::onlyCounts(const btBroadphaseProxy& p, const LayerPairFilter* filter) const {
+  const int g = p.m_collisionFilterGroup;
+  return filter && !others_ && (g & kBodyGroupBit) && (filter->layers.ignore[groupLayer(g)] & bodyLayers_) == bodyLayers_;
+}
+
+void LayerBroadphase::count(const btBroadphaseProxy& p) {
+  const int g = p.m_collisionFilterGroup;
+  if (g & kBodyGroupBit)
+    bodyLayers_ |= 1u << groupLayer(g);
+  else if (p.m_collisionFilterMask & kCollisionGroupBits)  // a trigger's mask is 0: it never pairs
+    others_ = true;
+}
+
+void LayerBroadphase::takeCensus() {
+  censusStale_ = false;
+  censusShrunk_ = false;
+  bodyLayers_ = 0;
+  others_ = false;
+  if (!m_sets[0].m_root) return;
+  stack_.clear();
+  stack_.push_back(m_sets[0].m_root);
+  while (!stack_.empty()) {
+    const btDbvtNode* n = stack_.back();
+    stack_.pop_back();
+    if (n->isinternal()) {
+      stack_.push_back(n->childs[0]);
+      stack_.push_back(n->childs[1]);
+    } else {
+      count(*static_cast<const btBroadphaseProxy*>(n->data));
+    }
+  }
+}
+
+void LayerBroadphase::searchPairs(const btDbvt& set, btDbvtProxy& proxy, const LayerPairFilter* filter,
+                                  bool countOnly) {
   if (!set.m_root) return;
   const btDbvtNode* leaf = proxy.leaf;
   const btDbvtVolume& box = leaf->volume;
@@ -84,6 +145,10 @@ void LayerBroadphase::searchPairs(const btDbvt& set, btDbvtProxy& proxy, const L
     if (n->isinternal()) {
       stack_.push_back(n->childs[0]);
       stack_.push_back(n->childs[1]);
+      continue;
+    }
+    if (countOnly) {
+      ++m_newpairs;
       continue;
     }
     auto* other = static_cast<btBroadphaseProxy*>(n->data);

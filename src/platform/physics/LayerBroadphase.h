@@ -4,7 +4,9 @@
 // makes every moving body meet every other there each step; Bullet hands each such meeting
 // through three virtual calls (the tree collider, the pair cache, the filter) only for the filter
 // to turn it down. The pairs the cache gets, their order and Bullet's count of meetings (which
-// sizes its clean-up of stale pairs) are exactly Bullet's own.
+// sizes its clean-up of stale pairs) are exactly Bullet's own. Where nothing in the dynamic set
+// could pair with the moved body (all bodies on layers its layer ignores, as a crowd of runners),
+// the walk there only counts the leaves it meets.
 #include "platform/physics/PhysicsInternal.h"
 
 namespace engine::physics {
@@ -12,9 +14,25 @@ class LayerBroadphase : public btDbvtBroadphase {
  public:
   void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
                btDispatcher* dispatcher) override;
+  btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* userPtr,
+                                 int group, int mask, btDispatcher* dispatcher) override;
+  void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+  void calculateOverlappingPairs(btDispatcher* dispatcher) override;
+  /// Proxies' groups were rewritten (bodies' layers): the census of the dynamic set is retaken.
+  void groupsChanged() { censusStale_ = true; }
 
  private:
   std::vector<const btDbvtNode*> stack_;
-  void searchPairs(const btDbvt& set, btDbvtProxy& proxy, const LayerPairFilter* filter);
+  // What the dynamic set holds, as far as the pair filter is concerned: the layers of its bodies,
+  // and whether anything else there could pair (a static not yet moved to the fixed set). Leaves
+  // leaving the set keep it a superset; leaves joining it are added.
+  bool censusStale_ = true;
+  bool censusShrunk_ = false;  // leaves left the set since: a retaken census may allow more
+  uint32_t bodyLayers_ = 0;
+  bool others_ = false;
+  void takeCensus();
+  bool onlyCounts(const btBroadphaseProxy& p, const LayerPairFilter* filter) const;
+  void count(const btBroadphaseProxy& p);
+  void searchPairs(const btDbvt& set, btDbvtProxy& proxy, const LayerPairFilter* filter, bool countOnly);
 };
 }  // namespace engine::physics

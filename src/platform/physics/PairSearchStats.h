@@ -6,6 +6,7 @@
 namespace engine::physics {
 struct PairSearchStats {
   uint64_t searches = 0;    // leaves that moved past their bounds
+  uint64_t countOnly = 0;   // of those, where the dynamic set held nothing to pair with
   uint64_t checked = 0;     // searched both ways (cross-check on)
   uint64_t mismatches = 0;  // of those, different pairs offered, order or count
 };

@@ -187,6 +187,7 @@ void PhysicsWorld::Impl::syncLayerGroups(uint64_t epoch) {
   groupEpoch = epoch;
   for (auto& b : bodies)
     if (b->body && b->body->getBroadphaseHandle()) setGroupLayer(*b->body->getBroadphaseHandle(), b->object->layer());
+  static_cast<LayerBroadphase&>(*broadphase).groupsChanged();  // made in makeBulletWorld
 }
 
 void PhysicsWorld::Impl::refilterMovedLayers() {
