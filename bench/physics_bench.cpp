@@ -4,8 +4,9 @@
 // broadphase tree rebuilt after the statics, runners never paired with runners, a ray callback
 // that skips the caster's own body). The step cases run both sides in lockstep: the same number
 // of steps from the same start, in alternating blocks, so a loaded machine slows both alike;
-// each reports min/median/max of the block times. BM_LoadLongCourse times building a long
-// course, first step included.
+// each reports min/median/max of the block times. BM_LockstepCamera moves one more object every
+// frame on our side, as the game moves its camera (poses were set: the physics looks at which).
+// BM_LoadLongCourse times building a long course, first step included.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -116,7 +117,13 @@ struct OurWorld {
       runners.push_back(&o);
     }
   }
-  void step() { world.frame(kDt); }
+  // The game moves some object every frame (its camera, at least), which tells the physics that
+  // poses were set: `camera` stands in for it.
+  SceneObject* camera = nullptr;
+  void step() {
+    if (camera) camera->setPosition(camera->position() + Vec3(0, 0, 0.1f));
+    world.frame(kDt);
+  }
 };
 
 // --- raw Bullet, tuned ----------------------------------------------------------------------
@@ -264,9 +271,10 @@ double median(std::vector<double> v) {
 
 // Both sides from the same start over the same steps, in alternating blocks of `block` steps.
 // Counters: microseconds per step (min/median/max over the blocks) and the ratio of the medians.
-void lockstep(benchmark::State& state, int runners, int roofs, int blocks, int block) {
+void lockstep(benchmark::State& state, int runners, int roofs, int blocks, int block, bool camera = false) {
   const Course c = makeCourse(runners, roofs);
   OurWorld ours(c);
+  if (camera) ours.camera = &ours.world.createObject("Camera");
   RawWorld raw(c);
   for (int i = 0; i < 25; ++i) {  // settle onto the roofs
     ours.step();
@@ -290,7 +298,8 @@ void lockstep(benchmark::State& state, int runners, int roofs, int blocks, int b
     }
   std::vector<double> ratio;
   for (size_t i = 0; i < o.size(); ++i) ratio.push_back(o[i] / r[i]);
-  const std::string key = std::to_string(runners) + " runners, " + std::to_string(c.boxes.size()) + " boxes";
+  const std::string key =
+      std::to_string(runners) + " runners, " + std::to_string(c.boxes.size()) + " boxes" + (camera ? ", camera" : "");
   results()[key + " ours"] = median(o);
   results()[key + " raw"] = median(r);
   state.counters["ours_us_min"] = *std::min_element(o.begin(), o.end());
@@ -305,11 +314,15 @@ void lockstep(benchmark::State& state, int runners, int roofs, int blocks, int b
   benchmark::DoNotOptimize(raw.sink);
 }
 
-void BM_Lockstep(benchmark::State& state) {
+// Ten blocks of 1,000 steps in all (400 on the long course, whose raw side is slow), fewer with crowds.
+void lockstepCase(benchmark::State& state, bool camera) {
   const int n = int(state.range(0)), roofs = int(state.range(1));
-  const int steps = roofs > 1000 ? 400 : 1000;  // the long course's raw side is slow
-  lockstep(state, n, roofs, 10, std::max(1, steps / 10 / std::max(1, n / 20)));
+  const int steps = roofs > 1000 ? 400 : 1000;
+  lockstep(state, n, roofs, 10, std::max(1, steps / 10 / std::max(1, n / 20)), camera);
 }
+void BM_Lockstep(benchmark::State& state) { lockstepCase(state, false); }
+// The same with an object moved every frame on our side, as the game's camera is.
+void BM_LockstepCamera(benchmark::State& state) { lockstepCase(state, true); }
 
 // A long course built (objects, colliders) and its first step run: milliseconds.
 void BM_LoadLongCourse(benchmark::State& state) {
@@ -342,6 +355,7 @@ BENCHMARK(BM_Lockstep)
     ->Args({20, 6400})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LockstepCamera)->Args({20, 100})->Args({20, 6400})->Iterations(1)->Unit(benchmark::kMillisecond);
 // 20,001 boxes, and shorter courses for the growth curve.
 BENCHMARK(BM_LoadLongCourse)->Arg(100)->Arg(1000)->Arg(6667)->Iterations(5)->Unit(benchmark::kMillisecond);
 }  // namespace

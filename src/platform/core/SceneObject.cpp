@@ -111,6 +111,7 @@ int SceneObject::siblingIndex() const {
 void SceneObject::markDirty() {
   ++version_;
   ++world_->transformEpoch_;
+  world_->noteMoved(*this);
   // Descendants' world matrices depend on ours.
   dirty_ = true;
   if (children_.empty()) return;
@@ -170,8 +171,10 @@ void SceneObject::rotateWorld(const Vec3& eulerDeg) { setRotation(quatFromEulerD
 
 void SceneObject::setWorldPoseFromPhysics(const Vec3& p, const Quat& r) {
   const uint64_t epoch = world_->transformEpoch_;
+  world_->physicsPose_ = true;
   setPosition(p);
   setRotation(r);
+  world_->physicsPose_ = false;
   world_->transformEpoch_ = epoch;  // statics need no re-check for a body's own motion
 }
 

@@ -150,6 +150,7 @@ class SceneObject {
   mutable Mat4 world_m_{1};
   mutable bool dirty_ = true;
   uint64_t version_ = 0;
+  uint64_t movedRound_ = 0;  // World::movedRound_ when last noted as moved
   std::vector<std::unique_ptr<Component>> components_;
 };
 

@@ -236,7 +236,28 @@ void World::runRoutines(double until) {
   inRoutines_ = false;
 }
 
+void World::noteMoved(SceneObject& o) {
+  if (physicsPose_ || o.movedRound_ == movedRound_) return;
+  o.movedRound_ = movedRound_;
+  if (moved_.size() > objectCount_) {  // nobody takes the list: stop it growing
+    moved_.clear();
+    movedLost_ = true;
+    return;
+  }
+  moved_.push_back(&o);
+}
+
+bool World::takeMovedObjects(std::vector<SceneObject*>& out) {
+  out.clear();
+  out.swap(moved_);
+  const bool complete = !movedLost_;
+  movedLost_ = false;
+  ++movedRound_;
+  return complete;
+}
+
 void World::freeObject(SceneObject* o) {
+  if (o->movedRound_ == movedRound_) movedLost_ = true;  // the list may hold it
   for (SceneObject* c : o->children_) freeObject(c);
   o->children_.clear();
   o->components_.clear();  // deletes them (their handles die)

@@ -123,6 +123,11 @@ class World {
   /// Bumped by every pose change of an object of this world except physics writing its
   /// results back: equal epochs mean no transform was set in between.
   uint64_t transformEpoch() const { return transformEpoch_; }
+  /// The objects whose own pose was set since the last call, each once, with the same exception
+  /// (their descendants moved with them), so that a consumer need not compare every object. False
+  /// when the list does not tell every move (an object in it was freed, or nobody took it for
+  /// long): then any object may have moved.
+  bool takeMovedObjects(std::vector<SceneObject*>& out);
   /// Bumped by every layer change of an object of this world.
   uint64_t layerEpoch() const { return layerEpoch_; }
 
@@ -157,6 +162,7 @@ class World {
   void runRoutines(double until);
   void flushRemovals();
   void freeObject(SceneObject* o);
+  void noteMoved(SceneObject& o);
 
   std::vector<SceneObject*> roots_;
   std::vector<Component*> components_;     // creation order
@@ -183,6 +189,10 @@ class World {
   SceneCheck sceneCheck_;
   size_t objectCount_ = 0;
   uint64_t transformEpoch_ = 1;
+  std::vector<SceneObject*> moved_;  // see takeMovedObjects
+  uint64_t movedRound_ = 1;          // objects noted in this round carry it (SceneObject::movedRound_)
+  bool movedLost_ = false;
+  bool physicsPose_ = false;  // physics is writing a body's pose back: not a move to note
   uint64_t layerEpoch_ = 1;
   // Scene files parsed by this world's loader, by path (parsing dominates a reload).
   struct ParsedFile {

@@ -162,6 +162,11 @@ struct PhysicsWorld::Impl {
   std::vector<BodyBounds> bodyScratch;  // bodies in the simulation, for the trigger tests
   bool structureDirty = false;
   uint64_t lastEpoch = ~0ull;
+  // Own-object colliders with a body above them (they move with it), and scratch lists of the
+  // pose sync; the next sync compares every collider (after a scene load).
+  std::vector<physics::ColliderRec*> ridesOnBody, poseScratch;
+  std::vector<SceneObject*> movedScratch;
+  bool fullPoseSync = true;
   uint64_t lastLayerEpoch = ~0ull;
   uint64_t groupEpoch = ~0ull;  // layer epoch the bodies' proxy groups were last written at
   uint32_t nextId = 1;
@@ -173,7 +178,8 @@ struct PhysicsWorld::Impl {
   void destroyBulletWorld();
   void rebuildStructure();
   void optimizeTree();
-  void syncPoses();
+  void syncPoses(World& w);
+  void syncCollider(physics::ColliderRec& r);
   void syncTriggers();
   void buildBody(physics::BodyRec& b);
   void dropBody(physics::BodyRec& b);

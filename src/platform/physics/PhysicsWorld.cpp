@@ -342,15 +342,18 @@ void PhysicsWorld::Impl::rebuildStructure() {
   }
   // Place every collider: part of the nearest body above it, else an object of its own.
   std::vector<ColliderRec*> own;
+  ridesOnBody.clear();
   for (auto& cp : colliders) {
     ColliderRec& r = *cp;
     if (!r.placed && !r.shape && !buildShape(r)) {
       r.placed = true;  // unusable data was logged; it stays out of the world
       continue;
     }
+    BodyRec* const above = findOwner(r.object);
+    if (above) ridesOnBody.push_back(&r);
     BodyRec* want = nullptr;
     if (!r.isTrigger) {
-      want = findOwner(r.object);
+      want = above;
       if (want && r.geom.kind == ShapeKind::Mesh) {
         if (!r.placed)
           Log::write("MeshCollider on '" + r.object->path() + "' is under a Rigidbody; meshes stay static");
@@ -402,22 +405,45 @@ void PhysicsWorld::Impl::optimizeTree() {
 
 // --- poses --------------------------------------------------------------------------------
 
-void PhysicsWorld::Impl::syncPoses() {
-  for (auto& cp : colliders) {
-    ColliderRec& r = *cp;
-    if (!r.co) continue;
-    const Mat4& m = r.object->worldMatrix();
-    if (m == r.lastWorld) continue;
-    r.lastWorld = m;
-    rayTable->invalidate();
-    if (bt(axisScale(m)) != r.builtScale) {
-      dropOwn(r);
-      if (buildShape(r)) placeOwn(r);
-      structureDirty = true;  // refreshes the trigger list
-      continue;
+void PhysicsWorld::Impl::syncCollider(ColliderRec& r) {
+  if (!r.co) return;
+  const Mat4& m = r.object->worldMatrix();
+  if (m == r.lastWorld) return;
+  r.lastWorld = m;
+  rayTable->invalidate();
+  if (bt(axisScale(m)) != r.builtScale) {
+    dropOwn(r);
+    if (buildShape(r)) placeOwn(r);
+    structureDirty = true;  // refreshes the trigger list
+    return;
+  }
+  r.co->setWorldTransform(colliderPose(*r.collider, *r.object));
+  dyn->updateSingleAabb(r.co.get());
+}
+
+void PhysicsWorld::Impl::syncPoses(World& w) {
+  // Only colliders on or below an object whose pose was set can have moved, and those riding on
+  // a body (physics moves bodies without noting it): on a long course nearly every collider is a
+  // static that never moves. They are taken in registration order, as a walk of all would.
+  const bool complete = w.takeMovedObjects(movedScratch) && !fullPoseSync;
+  fullPoseSync = false;
+  if (!complete) {
+    for (auto& cp : colliders) syncCollider(*cp);
+  } else {
+    std::vector<ColliderRec*>& moved = poseScratch;
+    moved.assign(ridesOnBody.begin(), ridesOnBody.end());
+    std::vector<SceneObject*>& stack = movedScratch;
+    while (!stack.empty()) {
+      SceneObject* o = stack.back();
+      stack.pop_back();
+      for (auto& c : o->components())
+        if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->internal)
+          moved.push_back(static_cast<ColliderRec*>(col->internal));
+      stack.insert(stack.end(), o->children().begin(), o->children().end());
     }
-    r.co->setWorldTransform(colliderPose(*r.collider, *r.object));
-    dyn->updateSingleAabb(r.co.get());
+    std::sort(moved.begin(), moved.end(), [](const ColliderRec* a, const ColliderRec* b) { return a->id < b->id; });
+    moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
+    for (ColliderRec* r : moved) syncCollider(*r);
   }
   for (auto& bp : bodies) {
     BodyRec& b = *bp;
@@ -553,7 +579,7 @@ void PhysicsWorld::sync() {
   const uint64_t e = world().transformEpoch();
   if (e != m.lastEpoch) {
     m.lastEpoch = e;
-    m.syncPoses();
+    m.syncPoses(world());
   }
 }
 
@@ -582,6 +608,7 @@ void PhysicsWorld::sceneUnloaded() {
   for (auto& b : m.bodies) b->dirty = true;
   m.structureDirty = true;
   m.lastEpoch = ~0ull;
+  m.fullPoseSync = true;
 }
 
 bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& dir, float maxDistance, RaycastHit& hit,
