@@ -39,13 +39,13 @@ TEST(MeshBuilder, PrimitivesFaceOutwardAtEveryLevel) {
       }
       // The surface is whole: a sphere of diameter 1 has area pi, its dome half that, a cylinder
       // of diameter and height 1 has 1.5 pi, its side (the tube) pi, the unit box 6. Coarser
-      // levels fall short of the round surface by their polygons' share (a square in a circle
-      // covers 64 % of it).
+      // levels fall short of the round surface (the coarsest sphere, an octahedron, has 55 % of
+      // the sphere's area, as its half of the dome's).
       const float expected = id == MeshId::Box         ? 6.f
                              : id == MeshId::Sphere || id == MeshId::Tube ? 3.14159f
                              : id == MeshId::Dome     ? 1.5708f
                                                       : 4.71239f;
-      constexpr float kShortBy[kDetailLevels] = {0.08f, 0.08f, 0.2f, 0.4f};
+      constexpr float kShortBy[kDetailLevels] = {0.08f, 0.1f, 0.3f, 0.5f};
       EXPECT_NEAR(area, expected, expected * (id == MeshId::Box ? 1e-4f : kShortBy[level]));
       EXPECT_LT(area, expected * 1.0001f);
     }

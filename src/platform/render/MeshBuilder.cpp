@@ -109,10 +109,11 @@ MeshData disc(int seg = 24) {
 }  // namespace
 
 MeshData buildPrimitive(MeshId id, int level) {
-  // Segments around and rings from pole to pole per level.
-  static constexpr int kSphereSeg[kDetailLevels] = {14, 10, 6, 4}, kSphereRings[kDetailLevels] = {9, 6, 4, 3};
+  // Segments around and rows from pole to pole per level: half as many rows as segments, so the
+  // rows are as far apart as the segments (a dome is a quarter turn of rows).
+  static constexpr int kSphereSeg[kDetailLevels] = {14, 10, 6, 4}, kSphereRings[kDetailLevels] = {7, 5, 3, 2};
   static constexpr int kCylinderSeg[kDetailLevels] = {14, 10, 6, 4};
-  static constexpr int kDomeRings[kDetailLevels] = {5, 3, 2, 2};  // as the sphere's rows, per quarter turn
+  static constexpr int kDomeRings[kDetailLevels] = {4, 3, 2, 1};  // per quarter turn
   const int l = level < 0 ? 0 : level >= kDetailLevels ? kDetailLevels - 1 : level;
   switch (id) {
     case MeshId::Box: return box();
