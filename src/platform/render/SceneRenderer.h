@@ -43,11 +43,10 @@ class SceneRenderer {
   static constexpr int kLevels = 4;  // MeshBuilder's kDetailLevels
   // A round primitive whose outline shows a radius of at least [0] pixels is drawn at level 0
   // (14 segments), from [1] at level 1 (10), from [2] at level 2 (6), below at level 3 (4). At
-  // these radii the coarser outline strays about half a pixel from the circle round its
-  // segments (r (1 - cos(pi / segments))) and under a pixel where it is farthest in, at the middle
-  // of a face (r (1 - cos(pi / segments) cos(pi / 2 rows))): 4 segments make an octahedron, which
-  // shows so only under 1.2 pixels.
-  static constexpr float kDetailRadiusPx[kLevels - 1] = {10, 3.5f, 1.2f};
+  // these radii the coarser outline strays at most three quarters of a pixel from the circle
+  // (r (1 - cos(pi / segments)); the octahedron of 4 segments where it is farthest in, at the
+  // middle of a face, r (1 - cos(pi / 4) cos(pi / 4))).
+  static constexpr float kDetailRadiusPx[kLevels - 1] = {15, 5.6f, 1.8f};
   struct GpuMesh {
     unsigned vao = 0, vbo = 0, ibo = 0;
     int indexCount = 0;
