@@ -49,7 +49,11 @@ void LayerBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabb
   auto& proxy = *static_cast<btDbvtProxy*>(absproxy);
   if (!censusStale_ && fromFixed) count(proxy);
   const btOverlapFilterCallback* f = m_paircache->getOverlapFilterCallback();
-  const auto* filter = dynamic_cast<const LayerPairFilter*>(f);
+  if (f != seenFilter_) {
+    seenFilter_ = f;
+    layerFilter_ = dynamic_cast<const LayerPairFilter*>(f);
+  }
+  const LayerPairFilter* filter = layerFilter_;
   PairSearchStats& stats = pairSearchStats();
   ++stats.searches;
   if (censusStale_) takeCensus();

@@ -23,6 +23,8 @@ class LayerBroadphase : public btDbvtBroadphase {
 
  private:
   std::vector<const btDbvtNode*> stack_;
+  const btOverlapFilterCallback* seenFilter_ = nullptr;  // the cache's filter, and it as ours
+  const LayerPairFilter* layerFilter_ = nullptr;
   // What the dynamic set holds, as far as the pair filter is concerned: the layers of its bodies,
   // and whether anything else there could pair (a static not yet moved to the fixed set). Leaves
   // leaving the set keep it a superset; leaves joining it are added.

@@ -260,7 +260,10 @@ bool castRay(btDbvtBroadphase& bp, RayTable& table, const RayQuery& q, RaycastHi
   ++stats.casts;
   const Ray ray = makeRay(q);
   bool found = false;
-  if (const RaycastHit* known = g_tableOn ? table.cache().find(q, found) : nullptr) {
+  // Only bodies at one pose ask the very same rays; elsewhere remembering would cost more than
+  // it saves.
+  const bool remember = g_tableOn && table.hasTwins();
+  if (const RaycastHit* known = remember ? table.cache().find(q, found) : nullptr) {
     ++stats.fromCache;
     if (found) hit = *known;
   } else {
@@ -279,7 +282,7 @@ bool castRay(btDbvtBroadphase& bp, RayTable& table, const RayQuery& q, RaycastHi
       hit.distance = best.t;
       hit.point = gv(q.origin + q.dir * best.t);
     }
-    if (g_tableOn) table.cache().remember(q, found, hit);
+    if (remember) table.cache().remember(q, found, hit);
   }
   if (g_crossCheck && g_tableOn) checkAgainstWalk(bp, q, ray, found, hit);
   return found;

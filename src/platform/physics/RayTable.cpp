@@ -21,6 +21,7 @@
 namespace engine::physics {
 namespace {
 constexpr float kMaxLength = 2048;   // longer rays (after the fixed set's hit) are walked
+constexpr int kMinBodies = 64;       // a smaller dynamic set is walked (cheaper than a rebuild per step)
 constexpr float kMaxCoord = 65536;   // bodies or origins farther out make the table stand aside
 constexpr float kSlack = 4;          // cells starting this far beyond the nearest hit are left out
 // A direction component that is not 0 must be at least this: a nearly parallel ray magnifies the
@@ -28,8 +29,9 @@ constexpr float kSlack = 4;          // cells starting this far beyond the neare
 constexpr float kMinSlope = 0.05f;
 constexpr float kRegisterPad = 0.1f; // a body is listed in every cell its box grown by this meets
 constexpr float kEdge = 0.05f;       // the ray's cells: those within this of its path
-constexpr float kFirstCell = 2;      // cell size, doubled until the grid has at most kMaxCells
-constexpr size_t kMaxCells = size_t(1) << 16;
+constexpr float kFirstCell = 2;      // cell size, doubled until the grid has at most
+constexpr size_t kCellsPerGroup = 4; // this many cells per group of bodies (plus kSpareCells):
+constexpr size_t kSpareCells = 64;   // the grid is cleared and filled on every rebuild
 constexpr float kEmpty = 1e30f;      // an empty slot's box: a point no ray reaches
 
 bool saneBox(const btVector3& mn, const btVector3& mx) {
@@ -66,6 +68,7 @@ void RayTable::refresh(const std::vector<std::unique_ptr<BodyRec>>& bodies, cons
 void RayTable::build(const std::vector<std::unique_ptr<BodyRec>>& bodies, const btDbvtBroadphase& bp) {
   usable_ = false;
   entries_.clear();
+  if (bp.m_sets[0].m_leaves < kMinBodies) return;
   for (const auto& bptr : bodies) {
     const BodyRec& b = *bptr;
     if (!b.body || !b.single) continue;
@@ -157,7 +160,7 @@ void RayTable::index() {
   for (;;) {
     nx_ = int((maxX + 1 - x0_) / cell_) + 1;
     nz_ = int((maxZ + 1 - z0_) / cell_) + 1;
-    if (size_t(nx_) * size_t(nz_) <= kMaxCells) break;
+    if (size_t(nx_) * size_t(nz_) <= kCellsPerGroup * groups_.size() + kSpareCells) break;
     cell_ *= 2;
   }
   invCell_ = 1 / cell_;
@@ -168,7 +171,8 @@ void RayTable::index() {
     j0 = cellZ(g.mn.z() - kRegisterPad);
     j1 = cellZ(g.mx.z() + kRegisterPad);
   };
-  std::vector<uint32_t> count(cells, 0);
+  std::vector<uint32_t>& count = scratch_;
+  count.assign(cells, 0);
   int i0, i1, j0, j1;
   for (const Group& g : groups_) {
     range(g, i0, i1, j0, j1);
@@ -186,7 +190,8 @@ void RayTable::index() {
   std::fill(slots_.mxy.begin(), slots_.mxy.end(), kEmpty);
   std::fill(slots_.mxz.begin(), slots_.mxz.end(), kEmpty);
   std::fill(slots_.r2.begin(), slots_.r2.end(), -1.f);
-  std::vector<uint32_t> fill(cellStart_.begin(), cellStart_.end() - 1);
+  std::vector<uint32_t>& fill = scratch_;
+  fill.assign(cellStart_.begin(), cellStart_.end() - 1);
   for (uint32_t gi = 0; gi < groups_.size(); ++gi) {
     const Group& g = groups_[gi];
     const Entry& e = entries_[g.first];

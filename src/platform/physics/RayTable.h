@@ -24,6 +24,8 @@ class RayTable {
   void refresh(const std::vector<std::unique_ptr<BodyRec>>& bodies, const btDbvtBroadphase& bp, uint64_t layerEpoch);
   /// Results of the rays cast since the last change.
   RayCache& cache() { return cache_; }
+  /// Some bodies share a pose (they cast the same rays).
+  bool hasTwins() const { return usable_ && groups_.size() < entries_.size(); }
   /// The dynamic set's part of a ray whose fixed-set walk left `best`. False when the table
   /// cannot decide the ray exactly (the caller then walks the dynamic set).
   bool cast(const Ray& ray, const RayQuery& q, Best& best);
@@ -56,6 +58,7 @@ class RayTable {
   float x0_ = 0, z0_ = 0, cell_ = 1, invCell_ = 1;
   int nx_ = 0, nz_ = 0;
   std::vector<uint32_t> cellStart_;  // nx * nz + 1 slot offsets, each a multiple of 4
+  std::vector<uint32_t> scratch_;    // counts and fill positions while indexing
   struct Slots {
     std::vector<float> mnx, mny, mnz, mxx, mxy, mxz;  // box
     std::vector<float> cx, cy, cz, r2, hs;            // capsule at identity rotation, else r2 < 0
