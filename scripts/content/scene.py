@@ -211,7 +211,8 @@ def end_panel():
     lose = obj("LosePanel", active=False, children=[
         label("LoseTitle", (0.5, 1), (600, 84), (0, -22), "失败", 72, C["red"], pivot=(0.5, 1),
               p={"anchor": (0.5, 0.5), "pos": (0, 440), "pivot": (0.5, 0.5), "size": (600, 100)}, extra=[pop()]),
-        label("LoseHint", (0.5, 0.5), (700, 60), (0, -50), "再试一次，同一条赛道！", 34, C["text_dim"],
+        # Landscape: right of the centre, so the runner the finish camera shows left of it stays clear.
+        label("LoseHint", (0.5, 0.5), (440, 60), (300, -50), "再试一次，同一条赛道！", 34, C["text_dim"],
               p={"size": (640, 60), "pos": (0, 20)}),
         button("RestartButton", (0.5, 0), (340, 100), (0, 80), "重新开始", C["green"],
                [call(gm, "GameManager", "Restart")], font=38, sprite="play",

@@ -1,7 +1,8 @@
 // The race scene's screens as the renderer lays them out in real window shapes, phones held
 // upright included: a race played to its end (a win that opens the chest, then a loss) and the
-// loot panel and the shop opened from it, each screen's buttons measured in every window shape.
-// Headless: ImGui draws into a draw list, no GL.
+// loot panel and the shop opened from it, each screen's buttons measured in every window shape;
+// at the finish moment the player's runner, seen through the main camera as the renderer projects
+// it, stands whole in view and clear of the end panel. Headless: ImGui draws into a draw list, no GL.
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "content/ContentWorld.h"
+#include "platform/gfx/Visuals.h"
+#include "platform/render/DrawList.h"
 #include "platform/render/HudControls.h"
 #include "platform/render/UiRenderer.h"
 #include "platform/ui/Widgets.h"
@@ -131,6 +134,45 @@ class ScreenLayout : public ::testing::Test {
     }
     EXPECT_GT(big, 0);
   }
+  /// The finish moment once the camera has glided: the player's runner (head to feet, both sides)
+  /// and the markers over it project inside the window and onto none of the end panel's pictures,
+  /// texts and buttons.
+  void expectRunnerInView(const Shape& s) {
+    SceneObject* cam = w.find("CameraRig/Main Camera");
+    SceneObject* player = w.find("Player");
+    ASSERT_TRUE(cam && player);
+    const auto* c = cam->get<Camera>();
+    CameraView v;
+    v.position = cam->position();
+    v.rotation = cam->rotation();
+    v.fov = c->fieldOfView;
+    v.portraitFov = c->portraitFieldOfView;
+    v.nearPlane = c->nearPlane;
+    v.farPlane = c->farPlane;
+    const Mat4 vp = v.viewProj(float(s.w) / float(s.h));
+    const Vec3 p = player->position();
+    std::vector<std::pair<std::string, Vec3>> points = {
+        {"head", p + Vec3(0, 1, 0)}, {"feet", p - Vec3(0, 1, 0)}, {"left side", p - Vec3(0.4f, 0, 0)},
+        {"right side", p + Vec3(0.4f, 0, 0)}};
+    for (const char* m : {"Player/YouMarker/Arrow", "Player/ModelHolder/FirstPlaceMarker"})
+      if (w.active(m)) points.push_back({m, w.find(m)->position() + Vec3(0, 0.15f, 0)});
+    std::vector<Box> panel;
+    w.world().forEachObject([&](SceneObject& o) {
+      Vec4 r;
+      if (o.path().rfind("Canvas/EndPanel/", 0) == 0 && o.activeInHierarchy() && o.get<UIRect>() &&
+          (o.get<Image>() || o.get<Text>()) && ui.rectOf(o, r))
+        panel.push_back({o.path(), r.x, r.y, r.z, r.w});
+    });
+    EXPECT_GT(panel.size(), 4u);
+    for (const auto& [what, at] : points) {
+      const Vec4 clip = vp * Vec4(at, 1);
+      ASSERT_GT(clip.w, 0) << what << " is behind the camera";
+      const float x = (clip.x / clip.w + 1) / 2 * s.w, y = (1 - clip.y / clip.w) / 2 * s.h;
+      EXPECT_TRUE(x > 0 && x < s.w && y > 0 && y < s.h) << what << " at " << x << ", " << y << " is out of view";
+      for (const Box& b : panel)
+        EXPECT_FALSE(x > b.x0 && x < b.x1 && y > b.y0 && y < b.y1) << what << " at " << x << ", " << y << " is under " << b;
+    }
+  }
   void frames(int n) {
     for (int i = 0; i < n; ++i) w.frame();
   }
@@ -179,10 +221,12 @@ TEST_F(ScreenLayout, RaceEndLootAndShopFitEveryWindowShape) {
   raceScreen(true);
 
   ASSERT_TRUE(runUntil("Canvas/EndPanel/WinPanel", 60 * 60)) << "the first stage should end in a win";
-  frames(60);
+  frames(120);  // the finish camera's glide (1.2 s of unscaled time) is over
   ASSERT_TRUE(w.active("Canvas/EndPanel/WinPanel/Loot"));
-  screen("win, chest open", "Canvas/EndPanel", "Canvas/EndPanel/", 2,
-         [&](const Shape& s, const std::vector<Box>& bs) { expectThumbRow(s, bs); });
+  screen("win, chest open", "Canvas/EndPanel", "Canvas/EndPanel/", 2, [&](const Shape& s, const std::vector<Box>& bs) {
+    expectThumbRow(s, bs);
+    expectRunnerInView(s);
+  });
 
   ASSERT_TRUE(w.press("Canvas/EndPanel/WinPanel/Loot"));
   ASSERT_TRUE(runUntil("LootPanel", 30));
@@ -207,8 +251,10 @@ TEST_F(ScreenLayout, TheLosePanelFitsEveryWindowShape) {
   frames(2);
   ASSERT_TRUE(w.press("Canvas/GamePanel/PlayButton"));
   ASSERT_TRUE(runUntil("Canvas/EndPanel/LosePanel", 60 * 120)) << "stage 30 should end in a loss";
-  frames(60);
-  screen("loss", "Canvas/EndPanel", "Canvas/EndPanel/", 2,
-         [&](const Shape& s, const std::vector<Box>& bs) { expectThumbRow(s, bs); });
+  frames(120);
+  screen("loss", "Canvas/EndPanel", "Canvas/EndPanel/", 2, [&](const Shape& s, const std::vector<Box>& bs) {
+    expectThumbRow(s, bs);
+    expectRunnerInView(s);
+  });
 }
 }  // namespace
