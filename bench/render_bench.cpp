@@ -135,6 +135,7 @@ void wholeFrames(benchmark::State& state, bool fullDetail, bool city, bool outli
   for (int i = 0; i < 5; ++i) win.render(*w, 1.f / 60), win.present(), win.finishGpu();
   std::vector<double> wall, cpu, thread;
   long faults = 0;
+  const long layerUpdates0 = win.uiLayer().updates();
   double triangles = 0, calls = 0, simMs = 0, renderMs = 0, gatherMs = 0, camerasMs = 0, uiMs = 0;
   using Clock = std::chrono::steady_clock;
   for (auto _ : state) {
@@ -182,6 +183,8 @@ void wholeFrames(benchmark::State& state, bool fullDetail, bool city, bool outli
   state.counters["page_faults"] = double(faults) / n;  // this thread's, per frame
   state.counters["triangles"] = triangles / n;
   state.counters["draw_calls"] = calls / double(state.iterations());
+  // Frames whose screen UI was drawn anew (the others laid the kept layer over the frame).
+  state.counters["ui_redrawn"] = double(win.uiLayer().updates() - layerUpdates0) / n;
 }
 void BM_WholeFrame(benchmark::State& state) { wholeFrames(state, state.range(0) == 0, true, true); }
 BENCHMARK(BM_WholeFrame)->Arg(1)->Arg(0)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);

@@ -221,4 +221,46 @@ TEST(Draw, SkyStaysBehindTheFarthestGeometry) {
   EXPECT_GT(int(c[0]), 200);
   EXPECT_LT(int(c[2]), 80) << "the sky drew over the box";
 }
+
+// The screen UI laid over the frame from its kept layer against drawn directly: the same picture
+// (the layer's 8-bit sums may round a step apart), drawn into the layer once while it stays the
+// same, and anew when it changes.
+TEST(Draw, UiLayerKeepsThePicture) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  World world;
+  loadDevRace(world);
+  GameWindow win;
+  if (!openHidden(win)) GTEST_SKIP() << "no GL here: " << win.error();
+  settle(world, win);
+  auto draw = [&](bool layer) {
+    win.setUiLayer(layer);
+    win.render(world, 0);
+    return win.readPixels();
+  };
+  auto largestStep = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    int d = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (i % 4 != 3) d = std::max(d, std::abs(int(a[i]) - int(b[i])));
+    return d;
+  };
+  for (const char* caption : {"", "关卡 99"}) {
+    SCOPED_TRACE(std::string("caption '") + caption + "'");
+    if (*caption) {  // a new text: the layer no longer holds what the UI draws
+      auto* t = world.findPath("Canvas/GamePanel/PlayButton")->getInChildren<Text>();
+      ASSERT_NE(t, nullptr);
+      t->text = caption;
+    }
+    const std::vector<unsigned char> direct = draw(false);
+    const long before = win.uiLayer().updates();
+    const std::vector<unsigned char> drawnIn = draw(true);
+    const std::vector<unsigned char> kept = draw(true);
+    // Unchanged since the settling frames the layer holds it already; a new caption is drawn
+    // into the layer once, then laid over from it.
+    EXPECT_EQ(win.uiLayer().updates(), before + (*caption ? 1 : 0));
+    EXPECT_GT(win.uiLayer().tiles(), 0u);
+    ASSERT_EQ(direct.size(), kept.size());
+    EXPECT_LE(largestStep(direct, drawnIn), 2);
+    EXPECT_LE(largestStep(direct, kept), 2);
+  }
+}
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/render/SceneGather.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/Sprites.h"
+#include "platform/render/UiLayer.h"
 #include "platform/render/UiRenderer.h"
 #include "platform/ui/Widgets.h"
 
@@ -118,6 +119,7 @@ void GameWindow::rebuildFontIfNeeded(World& w) {
   f.build(FontAtlas::defaultFontPath(), 48);
   ImGui_ImplOpenGL3_DestroyFontsTexture();
   ImGui_ImplOpenGL3_CreateFontsTexture();
+  layer_.forget();  // it was drawn from the old font texture
   if (std::getenv("ROOFTOP_RENDER_VERBOSE"))
     Log::write("render: font atlas of " + std::to_string(f.glyphCount()) + " glyphs in " + std::to_string(int(msSince(t0))) + " ms");
 }
@@ -268,41 +270,55 @@ void GameWindow::render(World& w, float realDt) {
 
   t0 = SteadyClock::now();
   rebuildFontIfNeeded(w);
-  glViewport(0, 0, W, H);
-  glDisable(GL_SCISSOR_TEST);
-  glClearColor(list_->env.skyHorizon.x, list_->env.skyHorizon.y, list_->env.skyHorizon.z, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  scene_->beginFrame(*list_, W, H);
   std::vector<const CameraView*> overlays;
-  drawCalls_ = 0;
-  triangles_ = 0;
-  for (const CameraView& c : list_->cameras) {
-    if (c.full()) {
-      scene_->drawCamera(*list_, c, 0, 0, W, H, float(time_));
-      drawCalls_ += scene_->drawCalls();
-      triangles_ += scene_->triangles();
-    } else
-      overlays.push_back(&c);
-  }
+  for (const CameraView& c : list_->cameras)
+    if (!c.full()) overlays.push_back(&c);
 
-  times_.sceneMs = msSince(t0);
+  // The UI's layout comes first (no GL): the world's labels on the background list, the screen
+  // UI and the host's controls and showings on the foreground list, drawn over them. A screen UI
+  // that is the same as last frame's comes from the UI layer; drawing it anew, into the layer,
+  // happens before the scene so the scene's draws stay in one piece.
   const auto tUi = SteadyClock::now();
   ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = ImVec2(float(W), float(H));
   io.DeltaTime = realDt > 0 ? realDt : 1.f / 60;
   ImGui_ImplOpenGL3_NewFrame();
   ImGui::NewFrame();
-  ImDrawList& dl = *ImGui::GetBackgroundDrawList();
+  ImDrawList& labels = *ImGui::GetBackgroundDrawList();
+  ImDrawList& screen = *ImGui::GetForegroundDrawList();
   g_hooks.clear();
-  ui_->draw(w, *list_, dl, W, H, float(time_), overlays, [&](const CameraView& v) {
+  ui_->draw(w, *list_, labels, screen, W, H, float(time_), overlays, [&](const CameraView& v) {
     g_hooks.push_back({scene_.get(), list_.get(), &v, W, H, float(time_)});
-    dl.AddCallback(drawHook, reinterpret_cast<void*>(g_hooks.size() - 1));
-    dl.AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+    screen.AddCallback(drawHook, reinterpret_cast<void*>(g_hooks.size() - 1));
+    screen.AddCallback(ImDrawCallback_ResetRenderState, nullptr);
   });
   drawOverlays(float(W), float(H));
   ImGui::Render();
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-  times_.uiMs = msSince(tUi);
+  // Cameras drawn inside the UI draw with the UI, after the scene.
+  const bool layered = useLayer_ && g_hooks.empty() && (layer_.holds(screen, W, H) || layer_.update(screen, W, H));
+  double uiMs = msSince(tUi);
+
+  const auto tScene = SteadyClock::now();
+  glViewport(0, 0, W, H);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(list_->env.skyHorizon.x, list_->env.skyHorizon.y, list_->env.skyHorizon.z, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  scene_->beginFrame(*list_, W, H);
+  drawCalls_ = 0;
+  triangles_ = 0;
+  for (const CameraView& c : list_->cameras) {
+    if (!c.full()) continue;
+    scene_->drawCamera(*list_, c, 0, 0, W, H, float(time_));
+    drawCalls_ += scene_->drawCalls();
+    triangles_ += scene_->triangles();
+  }
+  times_.sceneMs = msSince(tScene);
+
+  const auto tOver = SteadyClock::now();
+  drawUiList(labels, W, H);
+  if (layered) layer_.composite();
+  else drawUiList(screen, W, H);
+  times_.uiMs = uiMs + msSince(tOver);
   times_.submitMs = msSince(t0);
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/core/Input.h"
 #include "platform/render/HudControls.h"
+#include "platform/render/UiLayer.h"
 #include "platform/render/Window.h"
 
 namespace engine {
@@ -78,6 +79,10 @@ class GameWindow {
   void setFullDetail(bool on);
   /// Triangles the last frame's full-window cameras submitted.
   long lastTriangles() const { return triangles_; }
+  /// The screen UI's layer: how often it was drawn anew, and how many rectangles it laid over the last frame.
+  const UiLayer& uiLayer() const { return layer_; }
+  /// Off: the screen UI is drawn directly every frame (comparisons).
+  void setUiLayer(bool on) { useLayer_ = on; }
 
  private:
   void drawOverlays(float w, float h);
@@ -93,6 +98,8 @@ class GameWindow {
   std::unique_ptr<SceneGather> gather_;
   std::unique_ptr<DrawList> list_;
   std::unique_ptr<UiRenderer> ui_;
+  UiLayer layer_;  // the screen UI kept while it stays the same
+  bool useLayer_ = true;
   std::vector<std::unique_ptr<CameraView>> hookViews_;
   struct OverlayButton {
     float x0, y0, x1, y1;

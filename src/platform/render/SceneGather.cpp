@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <type_traits>
+#include <typeinfo>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -96,9 +98,56 @@ void SceneGather::gather(World& w, float realDt, DrawList& out) {
   particles_.step(realDt, w.clock().timeScale() > 0, out.particles);
 }
 
+unsigned SceneGather::kindsOf(const Component& comp) {
+  const std::type_info* t = &typeid(comp);
+  if (auto it = kinds_.find(t); it != kinds_.end()) return it->second;
+  const Component* p = &comp;
+  unsigned k = 0;
+  if (dynamic_cast<const Canvas*>(p)) k |= kCanvas;
+  if (dynamic_cast<const Animator*>(p)) k |= kAnimator;
+  if (dynamic_cast<const Shape*>(p)) k |= kShape;
+  if (dynamic_cast<const Rigidbody*>(p)) k |= kBody;
+  if (dynamic_cast<const Text*>(p)) k |= kText;
+  if (dynamic_cast<const Sign*>(p)) k |= kSign;
+  if (dynamic_cast<const Camera*>(p)) k |= kCamera;
+  if (dynamic_cast<const Environment*>(p)) k |= kEnvironment;
+  if (dynamic_cast<const ParticleEffect*>(p)) k |= kEffect;
+  kinds_.emplace(t, k);
+  return k;
+}
+
 void SceneGather::visit(SceneObject& o, const Mat4* posedParent, const Animator* rig, Ctx& c) {
   if (!o.activeSelf()) return;
-  if (o.get<Canvas>()) return;  // screen-space UI: drawn by the UI pass
+  // What the object carries, in one pass over its components (the first of each kind, as get<T>
+  // finds it): the walk meets every object of the scene each frame.
+  Canvas* canvas = nullptr;
+  Animator* animator = nullptr;
+  Shape* shape = nullptr;
+  Rigidbody* body = nullptr;
+  Text* text = nullptr;
+  Sign* sign = nullptr;
+  Camera* camera = nullptr;
+  Environment* environment = nullptr;
+  bool effects = false;
+  for (const auto& comp : o.components()) {
+    if (comp->isRemoved()) continue;
+    const unsigned k = kindsOf(*comp);
+    if (!k) continue;
+    Component* p = comp.get();
+    auto first = [&](auto*& slot, unsigned bit) {
+      if ((k & bit) && !slot) slot = dynamic_cast<std::remove_reference_t<decltype(slot)>>(p);
+    };
+    first(canvas, kCanvas);
+    first(animator, kAnimator);
+    first(shape, kShape);
+    first(body, kBody);
+    first(text, kText);
+    first(sign, kSign);
+    first(camera, kCamera);
+    first(environment, kEnvironment);
+    effects |= (k & kEffect) != 0;
+  }
+  if (canvas) return;  // screen-space UI: drawn by the UI pass
   // Pose of a humanoid model: computed once at the model, applied to every bone below it.
   struct Posed {
     Pose pose;
@@ -120,7 +169,7 @@ void SceneGather::visit(SceneObject& o, const Mat4* posedParent, const Animator*
   }
 
   bool pushed = false;
-  if (auto* anim = o.get<Animator>()) {
+  if (auto* anim = animator) {
     const PoseSet* set = presentation().posesOf(*anim);
     if (set && findHips(o, *set)) {
       poseStack.push_back({computePose(*anim, *set, anim->stateTime(), sinkSpeed(o)), set});
@@ -135,7 +184,7 @@ void SceneGather::visit(SceneObject& o, const Mat4* posedParent, const Animator*
   size_t firstOpaque[kMeshCount], firstTransparent[kMeshCount];
   if (outlined)
     for (int i = 0; i < kMeshCount; ++i) firstOpaque[i] = c.out->opaque[i].size(), firstTransparent[i] = c.out->transparent[i].size();
-  if (o.get<Shape>()) {
+  if (shape) {
     size_t before[kMeshCount];
     for (int i = 0; i < kMeshCount; ++i) before[i] = c.out->opaque[i].size();
     addShape(o, m, c);
@@ -146,14 +195,15 @@ void SceneGather::visit(SceneObject& o, const Mat4* posedParent, const Animator*
         if (i != int(MeshId::Dome))
           c.out->outlined[i].insert(c.out->outlined[i].end(), c.out->opaque[i].begin() + long(before[i]), c.out->opaque[i].end());
     }
-  } else if (!o.get<Rigidbody>())
+  } else if (!body)
     addColliders(o, m, c);
-  if (o.get<Rigidbody>() || (o.get<Shape>() && o.get<Shape>()->castShadow)) c.shadowCasters.push_back(&o);
-  if (auto* t = o.get<Text>()) c.out->labels.push_back({t, Vec3(m[3]), groupAlpha(o)});
-  if (auto* s = o.get<Sign>(); s && s->enabled() && !s->text.empty()) c.out->signs.push_back({s, m});
-  for (auto* fx : o.getAll<ParticleEffect>())
-    if (fx->isLive()) particles_.touch(*fx, Vec3(m[3]), Vec3(m[2]));
-  if (auto* cam = o.get<Camera>(); cam && cam->isLive()) {
+  if (body || (shape && shape->castShadow)) c.shadowCasters.push_back(&o);
+  if (text) c.out->labels.push_back({text, Vec3(m[3]), groupAlpha(o)});
+  if (sign && sign->enabled() && !sign->text.empty()) c.out->signs.push_back({sign, m});
+  if (effects)
+    for (auto* fx : o.getAll<ParticleEffect>())
+      if (fx->isLive()) particles_.touch(*fx, Vec3(m[3]), Vec3(m[2]));
+  if (auto* cam = camera; cam && cam->isLive()) {
     CameraView v;
     v.camera = cam;
     v.position = Vec3(m[3]);
@@ -169,7 +219,7 @@ void SceneGather::visit(SceneObject& o, const Mat4* posedParent, const Animator*
     v.clearDepthOnly = cam->clearDepthOnly;
     c.out->cameras.push_back(v);
   }
-  if (auto* env = o.get<Environment>(); env && env->isLive()) {
+  if (auto* env = environment; env && env->isLive()) {
     EnvParams& e = c.out->env;
     const float len = glm::length(env->sunDirection);
     e.sunDir = len > 1e-5f ? env->sunDirection / len : Vec3(0, -1, 0);

@@ -3,6 +3,7 @@
 // colliders without a Shape in the looks the game registered (by name and layer), humanoid models posed
 // from their animation controllers, blob shadows under bodies, particle effects, cameras,
 // world-space labels and the environment. Reads the scene; never changes it.
+#include <typeinfo>
 #include <unordered_map>
 
 #include "platform/gfx/Presentation.h"
@@ -13,6 +14,7 @@ namespace engine {
 class World;
 class SceneObject;
 class Animator;
+class Component;
 
 class SceneGather {
  public:
@@ -27,6 +29,12 @@ class SceneGather {
   void addColliders(SceneObject& o, const Mat4& m, Ctx& c);
   void addShadow(SceneObject& o, Ctx& c);
   void addBackdrop(Ctx& c);
+  /// Which of the kinds the walk looks for a component is, found once per exact type.
+  enum : unsigned {
+    kCanvas = 1, kAnimator = 2, kShape = 4, kBody = 8, kText = 16, kSign = 32, kCamera = 64, kEnvironment = 128, kEffect = 256
+  };
+  unsigned kindsOf(const Component& comp);
+  std::unordered_map<const std::type_info*, unsigned> kinds_;
   ParticleSimulator particles_;
   BackdropCache backdrop_;
 };

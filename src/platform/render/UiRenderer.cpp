@@ -160,8 +160,8 @@ void UiRenderer::drawLabels(const DrawList& list, ImDrawList& dl, int w, int h) 
   }
 }
 
-void UiRenderer::draw(World& world, const DrawList& list, ImDrawList& dl, int w, int h, float unscaledTime,
-                      const std::vector<const CameraView*>& overlayCams, const CameraHook& hook) {
+void UiRenderer::draw(World& world, const DrawList& list, ImDrawList& labels, ImDrawList& dl, int w, int h,
+                      float unscaledTime, const std::vector<const CameraView*>& overlayCams, const CameraHook& hook) {
   time_ = unscaledTime;
   winH_ = h;
   hits_.clear();
@@ -172,7 +172,7 @@ void UiRenderer::draw(World& world, const DrawList& list, ImDrawList& dl, int w,
 
   // The world's labels follow a running world: with its clock stopped (a finished round, whose
   // outcome the screen UI shows) they would only repeat stale figures.
-  if (world.clock().timeScale() > 0) drawLabels(list, dl, w, h);
+  if (world.clock().timeScale() > 0) drawLabels(list, labels, w, h);
 
   // Top-level canvases by order, with the overlay cameras slotted in by depth.
   std::vector<std::pair<int, SceneObject*>> canvases;

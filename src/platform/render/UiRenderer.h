@@ -27,9 +27,15 @@ class UiRenderer {
   /// canvas whose order is <= `depth` and before the others.
   using CameraHook = std::function<void(const CameraView&)>;
 
-  /// Lays out and draws every canvas into `dl` for a window of w x h pixels.
+  /// Lays out and draws every canvas into `screen` for a window of w x h pixels, the world-space
+  /// labels into `labels` (drawn under it).
+  void draw(World& world, const DrawList& list, ImDrawList& labels, ImDrawList& screen, int w, int h,
+            float unscaledTime, const std::vector<const CameraView*>& overlayCameras, const CameraHook& hook);
+  /// The same with labels and canvases in one list.
   void draw(World& world, const DrawList& list, ImDrawList& dl, int w, int h, float unscaledTime,
-            const std::vector<const CameraView*>& overlayCameras, const CameraHook& hook);
+            const std::vector<const CameraView*>& overlayCameras, const CameraHook& hook) {
+    draw(world, list, dl, dl, w, h, unscaledTime, overlayCameras, hook);
+  }
   /// The button under a window point (pixels, y down) from the last draw, or nullptr. A panel
   /// drawn above a button hides it, as on the phone.
   Button* buttonAt(float x, float y) const;
