@@ -155,6 +155,10 @@ void Animator::compile() {
     for (auto& c : t.when) s.when.push_back(parse(c));
     steps_.push_back(std::move(s));
   }
+  leaving_.assign(stateNames_.size() + 1, {});
+  for (Step& s : steps_)
+    for (size_t i = 0; i < leaving_.size(); ++i)
+      if (s.from == kAnyState || s.from == int(i)) leaving_[i].push_back(&s);
   stateId_ = stateIndex(state_);
   compiled_ = true;
 }
@@ -163,8 +167,8 @@ void Animator::compile() {
 // (or any), whose target is another state and whose conditions all hold, as by name.
 void Animator::evaluate() {
   if (!compiled_) compile();
-  for (auto& s : steps_) {
-    if (s.from != kAnyState && s.from != stateId_) continue;
+  for (Step* step : leaving_[stateId_ < 0 ? stateNames_.size() : size_t(stateId_)]) {
+    Step& s = *step;
     if (s.to == stateId_) continue;
     bool ok = true;
     for (auto& c : s.when) ok = ok && holds(c);

@@ -87,6 +87,9 @@ class Animator : public Component {
   void evaluate();
   std::vector<Step> steps_;              // transitions, compiled
   std::vector<std::string> stateNames_;  // every state a transition names
+  // Per state index (the last entry: a state no transition names), the steps that may leave it
+  // ("*" or that state), in transition order.
+  std::vector<std::vector<Step*>> leaving_;
   bool compiled_ = false;
   int stateId_ = -1;  // state_ in stateNames_ (-1: a state no transition names)
   std::vector<Param*> triggers_;  // the trigger parameters as of paramsGen `triggersGen_`

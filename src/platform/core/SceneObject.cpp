@@ -15,6 +15,7 @@ SceneObject::SceneObject(World& w, std::string name) : world_(&w), name_(std::mo
 SceneObject::~SceneObject() { detail::objectSlots().release(id_); }
 
 bool SceneObject::componentRemoved(const Component& c) { return c.removed_; }
+bool SceneObject::componentIsExactly(const Component& c, const std::type_info& t) { return typeid(c) == t; }
 
 void SceneObject::setLayer(int l) {
   const int layer = l < 0 ? 0 : (l > 31 ? 31 : l);
@@ -64,7 +65,7 @@ void SceneObject::setParent(SceneObject* p, bool keepWorld) {
   else
     world_->linkRoot(*this);
   if (keepWorld) {
-    const Mat4 parentInv = p ? glm::inverse(p->worldMatrix()) : Mat4(1);
+    const Mat4 parentInv = p ? p->worldInverse() : Mat4(1);
     const Mat4 local = parentInv * oldWorld;
     localPos_ = Vec3(local[3]);
     Vec3 s(glm::length(Vec3(local[0])), glm::length(Vec3(local[1])), glm::length(Vec3(local[2])));
@@ -144,15 +145,25 @@ const Mat4& SceneObject::worldMatrix() const {
     Mat4 local = glm::translate(Mat4(1), localPos_) * glm::mat4_cast(localRot_) * glm::scale(Mat4(1), localScale_);
     world_m_ = parent_ ? parent_->worldMatrix() * local : local;
     dirty_ = false;
+    worldInvValid_ = false;
   }
   return world_m_;
+}
+
+const Mat4& SceneObject::worldInverse() const {
+  const Mat4& m = worldMatrix();
+  if (!worldInvValid_) {
+    worldInv_ = glm::inverse(m);
+    worldInvValid_ = true;
+  }
+  return worldInv_;
 }
 
 Vec3 SceneObject::position() const { return Vec3(worldMatrix()[3]); }
 
 void SceneObject::setPosition(const Vec3& p) {
   if (parent_)
-    localPos_ = Vec3(glm::inverse(parent_->worldMatrix()) * Vec4(p, 1));
+    localPos_ = Vec3(parent_->worldInverse() * Vec4(p, 1));
   else
     localPos_ = p;
   markDirty();

@@ -3,6 +3,7 @@
 // a local transform and attached components. Objects are owned by the World.
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/Handle.h"
@@ -90,8 +91,11 @@ class SceneObject {
   template <class T>
   T* get() const {
     for (auto& c : components_)
-      if (!componentRemoved(*c))
+      if (!componentRemoved(*c)) {
+        // A component of exactly this type needs no walk of the class tree (runners ask each step).
+        if (componentIsExactly(*c, typeid(T))) return static_cast<T*>(c.get());
         if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      }
     return nullptr;
   }
   template <class T>
@@ -129,6 +133,7 @@ class SceneObject {
   friend class SceneBuilder;
   SceneObject(World& w, std::string name);
   static bool componentRemoved(const Component& c);
+  static bool componentIsExactly(const Component& c, const std::type_info& t);
   void markDirty();
   void refreshActive(bool parentActive);
 
@@ -149,6 +154,11 @@ class SceneObject {
   Vec3 localScale_{1};
   mutable Mat4 world_m_{1};
   mutable bool dirty_ = true;
+  // The inverse of world_m_, kept while world_m_ stands (children placed in world space ask for
+  // it every physics step).
+  mutable Mat4 worldInv_{1};
+  mutable bool worldInvValid_ = false;
+  const Mat4& worldInverse() const;
   uint64_t version_ = 0;
   uint64_t movedRound_ = 0;  // World::movedRound_ when last noted as moved
   std::vector<std::unique_ptr<Component>> components_;
