@@ -98,8 +98,13 @@ void setHudTexts(engine::GameWindow& window) {
   t.title = "暂停";
   t.resume = "继续";
   t.restart = "重新开始";
+#ifdef __EMSCRIPTEN__
+  t.quit = "";  // a page cannot close itself: stopping its loop would only freeze it
+#else
   t.quit = "退出";
-  for (const std::string* s : {&t.title, &t.resume, &t.restart, &t.quit}) window.ui().fonts().want(*s);
+#endif
+  for (const std::string* s : {&t.title, &t.resume, &t.restart, &t.quit})
+    if (!s->empty()) window.ui().fonts().want(*s);
   window.hud().setTexts(std::move(t));
 }
 }  // namespace

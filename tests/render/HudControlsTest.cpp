@@ -37,6 +37,27 @@ TEST(HudControls, PauseMenuResumesRestartsAndQuitsAndSwallowsClicksWhilePaused) 
   EXPECT_EQ(h.takeAction(), HudControls::Action::Quit);
 }
 
+// A host that cannot quit (a browser page) gets continue and restart only: no quit button to
+// press, nothing drawn or reported where it would have been.
+TEST(HudControls, OverlayWithoutQuitOffersContinueAndRestartOnly) {
+  HudControls with, without;
+  HudControls::Texts t;
+  t.quit = "";
+  without.setTexts(t);
+  for (HudControls* h : {&with, &without}) h->layout(1280, 720), h->setPaused(true, "key");
+  const auto quit = with.state()["menu"]["quit"];
+  EXPECT_FALSE(without.state()["menu"].contains("quit"));
+  EXPECT_TRUE(without.clickAt((quit[0].get<float>() + quit[2].get<float>()) / 2, (quit[1].get<float>() + quit[3].get<float>()) / 2));
+  EXPECT_EQ(without.takeAction(), HudControls::Action::None);
+  EXPECT_TRUE(without.paused());
+  // The two buttons sit as a pair around the same middle the three did.
+  const auto m3 = with.state()["menu"], m2 = without.state()["menu"];
+  EXPECT_NEAR(m2["resume"][1].get<float>() + m2["restart"][3].get<float>(),
+              m3["resume"][1].get<float>() + m3["quit"][3].get<float>(), 1.f);
+  clickControl(without, "restart");
+  EXPECT_EQ(without.takeAction(), HudControls::Action::Restart);
+}
+
 TEST(HudControls, SoundToggleWorksPausedOrNot) {
   HudControls h;
   h.layout(1280, 720);

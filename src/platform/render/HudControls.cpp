@@ -63,7 +63,9 @@ void HudControls::layout(float w, float h) {
     }
   }
   const float bw = std::min(w * 0.8f, 460 * k), bh = 92 * k, gap = 26 * k;
-  const float x0 = (w - bw) * 0.5f, y0 = h * 0.5f - bh * 0.5f - (bh + gap) + 50 * k;
+  // Two or three buttons, the stack centred a little below the middle.
+  const float rows = offersQuit() ? 3.f : 2.f;
+  const float x0 = (w - bw) * 0.5f, y0 = h * 0.5f - (rows * bh + (rows - 1) * gap) * 0.5f + 50 * k;
   resumeBtn_ = {x0, y0, x0 + bw, y0 + bh};
   restartBtn_ = {x0, y0 + bh + gap, x0 + bw, y0 + 2 * bh + gap};
   quitBtn_ = {x0, y0 + 2 * (bh + gap), x0 + bw, y0 + 3 * bh + 2 * gap};
@@ -75,7 +77,7 @@ bool HudControls::clickAt(float x, float y) {
     else if (restartBtn_.contains(x, y)) {
       setPaused(false, "restart");
       action_ = Action::Restart;
-    } else if (quitBtn_.contains(x, y))
+    } else if (offersQuit() && quitBtn_.contains(x, y))
       action_ = Action::Quit;
     else if (muteBtn_.contains(x, y))
       setMuted(!muted_);
@@ -117,6 +119,7 @@ void HudControls::draw(ImDrawList& dl, ImFont* font, float w, float h) {
     for (const Item& it : {Item{resumeBtn_, texts_.resume, IM_COL32(56, 190, 110, 255)},
                            Item{restartBtn_, texts_.restart, IM_COL32(245, 150, 40, 255)},
                            Item{quitBtn_, texts_.quit, IM_COL32(200, 72, 72, 255)}}) {
+      if (&it.r == &quitBtn_ && !offersQuit()) continue;
       dl.AddRectFilled(ImVec2(it.r.x0, it.r.y0 + 6 * k), ImVec2(it.r.x1, it.r.y1 + 6 * k), IM_COL32(0, 0, 0, 90), 22 * k);
       dl.AddRectFilled(ImVec2(it.r.x0, it.r.y0), ImVec2(it.r.x1, it.r.y1), it.col, 22 * k);
       centeredText(dl, font, 44 * k, (it.r.x0 + it.r.x1) * 0.5f, (it.r.y0 + it.r.y1) * 0.5f, white, it.text);
@@ -156,7 +159,10 @@ void HudControls::draw(ImDrawList& dl, ImFont* font, float w, float h) {
 
 nlohmann::json HudControls::state() const {
   nlohmann::json s = {{"paused", paused_}, {"muted", muted_}, {"pause", pauseBtn_.json()}, {"mute", muteBtn_.json()}};
-  if (paused_) s["menu"] = {{"resume", resumeBtn_.json()}, {"restart", restartBtn_.json()}, {"quit", quitBtn_.json()}};
+  if (paused_) {
+    s["menu"] = {{"resume", resumeBtn_.json()}, {"restart", restartBtn_.json()}};
+    if (offersQuit()) s["menu"]["quit"] = quitBtn_.json();
+  }
   return s;
 }
 }  // namespace engine

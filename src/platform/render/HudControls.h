@@ -20,12 +20,15 @@ class HudControls {
     std::string title = "Paused";
     std::string resume = "Continue";
     std::string restart = "Restart";
+    /// Empty where the host cannot quit (a browser page: the player closes the tab); the
+    /// overlay then offers continue and restart only.
     std::string quit = "Quit";
   };
   enum class Action { None, Restart, Quit };
 
   void setTexts(Texts t) { texts_ = std::move(t); }
   const Texts& texts() const { return texts_; }
+  bool offersQuit() const { return !texts_.quit.empty(); }
 
   bool paused() const { return paused_; }
   /// `why` goes into the log line ("button", "key", "focus", "page hidden").
