@@ -121,6 +121,19 @@ try {
   const wall = (Date.now() - wall0) / 1000, ran = s1.time - s0.time;
   check(ran < wall - 1.5, `a hidden page pauses: ${ran.toFixed(2)} s of game time in ${wall.toFixed(2)} s`);
 
+  // The pause button: the page's overlay has continue and restart, no quit (a page cannot close
+  // itself), and continue brings the race back.
+  let hs = await freshState();
+  await page.touchscreen.tap(...Object.values(await center(hs, hs.ui.hud.pause)));
+  hs = await waitFor(page, 'the pause overlay', (s) => s.ui.hud.paused, 10);
+  check(hs.ui.hud.menu.resume && hs.ui.hud.menu.restart && !hs.ui.hud.menu.quit,
+        'the pause overlay offers continue and restart, no quit');
+  await shot('02-portrait-pause');
+  await page.touchscreen.tap(...Object.values(await center(hs, hs.ui.hud.menu.resume)));
+  const t0 = (await waitFor(page, 'the race to resume', (s) => !s.ui.hud.paused, 10)).time;
+  check((await waitFor(page, 'game time to run on', (s) => s.time > t0 + 0.3, 10)).time > t0,
+        'continue resumes the race');
+
   s = await waitFor(page, 'the stage end', (s) => log(s).some((l) => l.includes('cg')), RACE_TIMEOUT);
   s = await waitFor(page, 'the win panel', (s) => objects(s)['Canvas/EndPanel/WinPanel']?.active && !s.ui.interstitial, 30);
   check((s.prefs.LevelNo || 0) === level0 + 1, `win panel shown, LevelNo ${level0} -> ${level0 + 1}`);
