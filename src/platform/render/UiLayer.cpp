@@ -115,16 +115,20 @@ bool UiLayer::update(ImDrawList& list, int w, int h) {
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT);
   drawUiList(list, w, h);
-  // Copied out to a texture that is never drawn into: llvmpipe makes a frame that samples a
-  // texture once drawn into wait for its rasteriser (about a millisecond each frame).
+  coverTiles(list, w, h);
+  // The covered tiles copied out to a texture that is never drawn into: llvmpipe makes a frame
+  // that samples a texture once drawn into wait for its rasteriser (about a millisecond each
+  // frame). Only the composite's rectangles are ever read from it.
   glBindTexture(GL_TEXTURE_2D, shown_);
-  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, w, h);
+  for (const Quad& q : quads_) {
+    const int x0 = int(q.x0), y0 = h - int(q.y1);  // GL rows count from the bottom
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, x0, y0, int(q.x1) - x0, int(q.y1) - int(q.y0));
+  }
   glBindTexture(GL_TEXTURE_2D, 0);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   keep(cmds_, list.CmdBuffer);
   keep(vtx_, list.VtxBuffer);
   keep(idx_, list.IdxBuffer);
-  coverTiles(list, w, h);
   held_ = true;
   ++updates_;
   return true;
