@@ -2,7 +2,9 @@
 // surfaces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "platform/render/MeshBuilder.h"
 
@@ -91,5 +93,56 @@ TEST(MeshBuilder, RoundPrimitivesGetCoarserWithTheLevelAndStayOnTheirSurface) {
       EXPECT_LE(std::hypot(p.x, p.z), 0.5f + 1e-5f);
     }
   }
+}
+
+// One capsule mesh draws every length: its vertices moved to their ends by a stretch, it is a
+// closed surface facing outwards, of the sphere's area plus the straight part's side, at every
+// level; unstretched it lies on the sphere.
+TEST(MeshBuilder, CapsuleIsClosedAndOutwardAtAnyStretch) {
+  for (int level = 0; level < kDetailLevels; ++level)
+    for (float stretch : {0.f, 0.25f, 1.5f}) {
+      SCOPED_TRACE("level " + std::to_string(level) + " stretch " + std::to_string(stretch));
+      const MeshData m = buildPrimitive(MeshId::Capsule, level);
+      const uint32_t n = uint32_t(m.vertices.size() / 6);
+      ASSERT_EQ(m.ends.size(), n);
+      std::vector<Vec3> p(n);
+      for (uint32_t i = 0; i < n; ++i) {
+        ASSERT_TRUE(m.ends[i] == 1.f || m.ends[i] == -1.f);
+        const Vec3 v = vertexAt(m, i);
+        EXPECT_NEAR(glm::length(v), 0.5f, 1e-5f);
+        EXPECT_GE(v.y * m.ends[i], -1e-6f) << "vertex " << i << " on the other end's half";
+        p[i] = v + Vec3(0, m.ends[i] * stretch, 0);
+      }
+      // Closed: welded by position, every edge is shared by exactly two triangles, once each way.
+      auto weld = [&](uint32_t i) {
+        for (uint32_t j = 0; j < n; ++j)
+          if (glm::length(p[j] - p[i]) < 1e-5f) return j;
+        return i;
+      };
+      std::map<std::pair<uint32_t, uint32_t>, int> edges;
+      float area = 0;
+      for (size_t t = 0; t < m.indices.size(); t += 3) {
+        const uint32_t a = m.indices[t], b = m.indices[t + 1], c = m.indices[t + 2];
+        ASSERT_TRUE(a < n && b < n && c < n);
+        const Vec3 face = glm::cross(p[b] - p[a], p[c] - p[a]);
+        if (stretch == 0 && glm::length(face) < 1e-6f) continue;  // the tube, closed to nothing
+        ASSERT_GT(glm::length(face), 1e-6f) << "triangle " << t / 3;
+        const Vec3 mid = (p[a] + p[b] + p[c]) / 3.f;
+        const Vec3 axis(0, std::clamp(mid.y, -stretch, stretch), 0);
+        EXPECT_GT(glm::dot(face, mid - axis), 0) << "triangle " << t / 3;
+        for (uint32_t v : {a, b, c}) EXPECT_GT(glm::dot(normalAt(m, v), face), 0) << "triangle " << t / 3;
+        area += glm::length(face) * 0.5f;
+        const uint32_t w[3] = {weld(a), weld(b), weld(c)};
+        for (int e = 0; e < 3; ++e) ++edges[{w[e], w[(e + 1) % 3]}];
+      }
+      for (const auto& [e, k] : edges) {
+        EXPECT_EQ(k, 1) << "edge " << e.first << "-" << e.second;
+        EXPECT_EQ(edges.count({e.second, e.first}), 1u) << "open edge " << e.first << "-" << e.second;
+      }
+      constexpr float kShortBy[kDetailLevels] = {0.08f, 0.1f, 0.3f, 0.5f};
+      const float expected = 3.14159f * (1 + 2 * stretch);
+      EXPECT_NEAR(area, expected, expected * kShortBy[level]);
+      EXPECT_LT(area, expected * 1.0001f);
+    }
 }
 }  // namespace

@@ -201,12 +201,12 @@ TEST_F(SceneFixture, GatherDrawsShapesCollidersAndPosesWithoutTouchingTheScene) 
   SceneGather g;
   DrawList l;
   g.gather(world, 0.016f, l);
-  // Building collider, the capsule (tube + two caps) and the posed hand; the plain trigger and
+  // Building collider, the capsule (one instance) and the posed hand; the plain trigger and
   // the inactive object draw nothing; the translucent shape and the fog layer are blended.
   EXPECT_EQ(l.opaque[int(MeshId::Box)].size(), 1u);
-  EXPECT_EQ(l.opaque[int(MeshId::Tube)].size(), 1u);
+  EXPECT_EQ(l.opaque[int(MeshId::Capsule)].size(), 1u);
   EXPECT_EQ(l.opaque[int(MeshId::Sphere)].size(), 1u);
-  EXPECT_EQ(l.opaque[int(MeshId::Dome)].size(), 2u);
+  EXPECT_TRUE(l.opaque[int(MeshId::Dome)].empty() && l.opaque[int(MeshId::Tube)].empty());
   EXPECT_EQ(l.transparent[int(MeshId::Box)].size(), 1u);
   EXPECT_EQ(l.transparent[int(MeshId::Plane)].size(), 1u);
   EXPECT_TRUE(l.haveFogPlane);

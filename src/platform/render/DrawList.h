@@ -16,12 +16,15 @@ class Text;
 class Sign;
 class MeshCollider;
 
-// Tube: a cylinder without its end discs (the body of a capsule, whose domes close it).
-enum class MeshId { Box, Sphere, Cylinder, Plane, Disc, Dome, Tube, Count };
+// Tube: a cylinder without its end discs. Capsule: a whole capsule drawn as one instance (its
+// ends pushed apart by the instance's stretch, see `Instance`).
+enum class MeshId { Box, Sphere, Cylinder, Plane, Disc, Dome, Tube, Capsule, Count };
 constexpr int kMeshCount = static_cast<int>(MeshId::Count);
 
 
 struct Instance {
+  /// Affine; a capsule keeps its stretch in the otherwise unused model[1].w: its straight part
+  /// is 2 x stretch long in the model's units (its diameter is 1), so one mesh draws every length.
   Mat4 model{1};
   Vec4 color{1};
   Vec4 extra{0};  // x: emissive 0..1, y: Pattern

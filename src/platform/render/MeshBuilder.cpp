@@ -84,6 +84,27 @@ MeshData cylinder(int seg, bool caps = true) {
   return m;
 }
 
+// The upper dome at end +1, the lower (the upper turned half a turn about X) at end -1 and the
+// tube between their rims, each rim's vertices at its own end.
+MeshData capsule(int seg, int rings) {
+  MeshData m = dome(seg, rings);
+  m.ends.assign(count(m), 1.f);
+  const MeshData up = m;
+  const uint32_t lower = count(m);
+  for (size_t i = 0; i < up.vertices.size(); i += 6)  // (x, y, z) -> (x, -y, -z)
+    vert(m, {up.vertices[i], -up.vertices[i + 1], -up.vertices[i + 2]}, {up.vertices[i + 3], -up.vertices[i + 4], -up.vertices[i + 5]});
+  m.ends.resize(count(m), -1.f);
+  for (uint32_t i : up.indices) m.indices.push_back(lower + i);
+  const MeshData t = cylinder(seg, false);
+  const uint32_t tube = count(m);
+  for (size_t i = 0; i < t.vertices.size(); i += 6) {
+    vert(m, {t.vertices[i], 0, t.vertices[i + 2]}, {t.vertices[i + 3], t.vertices[i + 4], t.vertices[i + 5]});
+    m.ends.push_back(t.vertices[i + 1] > 0 ? 1.f : -1.f);
+  }
+  for (uint32_t i : t.indices) m.indices.push_back(tube + i);
+  return m;
+}
+
 MeshData plane() {
   MeshData m;
   const Vec3 n(0, 1, 0);
@@ -123,6 +144,7 @@ MeshData buildPrimitive(MeshId id, int level) {
     case MeshId::Disc: return disc();
     case MeshId::Dome: return dome(kSphereSeg[l], kDomeRings[l]);
     case MeshId::Tube: return cylinder(kCylinderSeg[l], false);
+    case MeshId::Capsule: return capsule(kSphereSeg[l], kDomeRings[l]);
     default: return {};
   }
 }

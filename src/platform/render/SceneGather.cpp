@@ -1,6 +1,7 @@
 #include "platform/render/SceneGather.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cstring>
 #include <type_traits>
@@ -42,19 +43,18 @@ uint32_t hashName(const std::string& s, const Vec3& p) {
   h ^= uint32_t(int(p.x * 3)) * 73856093u ^ uint32_t(int(p.z * 3)) * 19349663u;
   return h;
 }
-// A capsule along local Y of diameter `d` whose straight part is `body` long: a tube and a
-// dome at either end (the lower one turned half a turn about X, so no triangle is mirrored).
+// A capsule along local Y of diameter `d` whose straight part is `body` long: one instance of
+// the capsule mesh, the straight part kept as its stretch (in diameters, half of it each way).
 void addCapsule(std::vector<Instance>* bucket, Instance in, const Mat4& m, const Vec3& center, float d, float body) {
-  in.model = scaled(m, center, Vec3(d, body, d));
-  if (body > 0) bucket[int(MeshId::Tube)].push_back(in);
-  for (float sgn : {-1.f, 1.f}) {
-    in.model = scaled(m, center + Vec3(0, sgn * body * 0.5f, 0), Vec3(d));
-    if (sgn < 0) {
-      in.model[1] = -in.model[1];
-      in.model[2] = -in.model[2];
-    }
-    bucket[int(MeshId::Dome)].push_back(in);
-  }
+  in.model = scaled(m, center, Vec3(d));
+  in.model[1].w = d > 0 && body > 0 ? body * 0.5f / d : 0.f;
+  bucket[int(MeshId::Capsule)].push_back(in);
+}
+// A capsule's body alone as a closed cylinder (its outline; nothing when it has no body).
+bool capsuleBody(Instance& in) {
+  const float stretch = in.model[1].w;
+  in.model[1] = Vec4(Vec3(in.model[1]) * (2 * stretch), 0);
+  return stretch > 0;
 }
 SceneObject* findHips(SceneObject& o, const PoseSet& set) {
   const std::string hips = set.bonePrefix + "Hips";
@@ -189,11 +189,17 @@ void SceneGather::visit(SceneObject& o, const Mat4* posedParent, const Animator*
     for (int i = 0; i < kMeshCount; ++i) before[i] = c.out->opaque[i].size();
     addShape(o, m, c);
     if (c.outlining && posed) {  // the posed model's solid parts, not the markers about it
-      // A capsule's outline is its body alone: its caps (the domes) sit in the joints, where the
+      // A capsule's outline is its body alone, closed: its caps sit in the joints, where the
       // neighbouring parts cover them, and would cost the most triangles.
-      for (int i = 0; i < kMeshCount; ++i)
-        if (i != int(MeshId::Dome))
-          c.out->outlined[i].insert(c.out->outlined[i].end(), c.out->opaque[i].begin() + long(before[i]), c.out->opaque[i].end());
+      for (int i = 0; i < kMeshCount; ++i) {
+        const auto from = c.out->opaque[i].begin() + long(before[i]), to = c.out->opaque[i].end();
+        if (i != int(MeshId::Capsule)) {
+          c.out->outlined[i].insert(c.out->outlined[i].end(), from, to);
+          continue;
+        }
+        for (auto it = from; it != to; ++it)
+          if (Instance body = *it; capsuleBody(body)) c.out->outlined[int(MeshId::Cylinder)].push_back(body);
+      }
     }
   } else if (!body)
     addColliders(o, m, c);
@@ -240,7 +246,8 @@ void SceneGather::visit(SceneObject& o, const Mat4* posedParent, const Animator*
     auto grow = [&](const std::vector<Instance>& v, size_t from) {
       for (size_t k = from; k < v.size(); ++k) {
         const Mat4& im = v[k].model;  // unit primitives span -0.5..0.5 on each axis
-        const Vec3 reach = (glm::abs(Vec3(im[0])) + glm::abs(Vec3(im[1])) + glm::abs(Vec3(im[2]))) * 0.5f;
+        const Vec3 reach =  // a capsule's stretch (model[1].w) reaches further along its axis
+            (glm::abs(Vec3(im[0])) + glm::abs(Vec3(im[1])) * (1 + 2 * std::fabs(im[1].w)) + glm::abs(Vec3(im[2]))) * 0.5f;
         box.lo = glm::min(box.lo, Vec3(im[3]) - reach);
         box.hi = glm::max(box.hi, Vec3(im[3]) + reach);
       }

@@ -16,7 +16,8 @@ namespace engine {
 
 namespace {
 bool roundMesh(int i) {
-  return i == int(MeshId::Sphere) || i == int(MeshId::Cylinder) || i == int(MeshId::Dome) || i == int(MeshId::Tube);
+  return i == int(MeshId::Sphere) || i == int(MeshId::Cylinder) || i == int(MeshId::Dome) || i == int(MeshId::Tube) ||
+         i == int(MeshId::Capsule);
 }
 // Closed as drawn: only their outsides can show, so their back faces are culled. A tube is open,
 // but only ever drawn as a capsule's body, between the domes that close it.
@@ -33,6 +34,7 @@ SceneRenderer::~SceneRenderer() {
     if (g.vao) glDeleteVertexArrays(1, &g.vao);
     if (g.vbo) glDeleteBuffers(1, &g.vbo);
     if (g.ibo) glDeleteBuffers(1, &g.ibo);
+    if (g.endVbo) glDeleteBuffers(1, &g.endVbo);
   };
   if (!instanceVbo_) return;  // never initialised (or no context)
   for (auto& levels : prim_)
@@ -105,6 +107,13 @@ void SceneRenderer::makeMesh(GpuMesh& g, const MeshData& d) {
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(12));
+  if (!d.ends.empty()) {  // a capsule's ends (other meshes read the unset attribute's 0)
+    glGenBuffers(1, &g.endVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g.endVbo);
+    glBufferData(GL_ARRAY_BUFFER, d.ends.size() * 4, d.ends.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(8);
+    glVertexAttribPointer(8, 1, GL_FLOAT, GL_FALSE, 4, nullptr);
+  }
   glGenBuffers(1, &g.ibo);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, d.indices.size() * 4, d.indices.data(), GL_STATIC_DRAW);
@@ -174,7 +183,8 @@ void SceneRenderer::beginFrame(const DrawList& l, int tw, int th) {
   auto levelOf = [&](const Instance& in, MeshId id) {
     const float sx = glm::dot(Vec3(in.model[0]), Vec3(in.model[0])), sy = glm::dot(Vec3(in.model[1]), Vec3(in.model[1])),
                 sz = glm::dot(Vec3(in.model[2]), Vec3(in.model[2]));
-    const float bound = 0.87f * std::sqrt(std::max({sx, sy, sz}));
+    // A capsule reaches its stretch further along its axis at either end.
+    const float bound = 0.87f * std::sqrt(std::max({sx, sy, sz})) * (1 + 2 * std::fabs(in.model[1].w));
     // A cylinder's outline is round across its X and Z axes only.
     const bool upright = id == MeshId::Cylinder || id == MeshId::Tube;
     const float round = 0.5f * std::sqrt(upright ? std::max(sx, sz) : std::max({sx, sy, sz}));

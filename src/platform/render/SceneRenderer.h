@@ -48,7 +48,7 @@ class SceneRenderer {
   // middle of a face, r (1 - cos(pi / 4) cos(pi / 4))).
   static constexpr float kDetailRadiusPx[kLevels - 1] = {15, 5.6f, 1.8f};
   struct GpuMesh {
-    unsigned vao = 0, vbo = 0, ibo = 0;
+    unsigned vao = 0, vbo = 0, ibo = 0, endVbo = 0;
     int indexCount = 0;
   };
   void makeMesh(GpuMesh& g, const struct MeshData& d);

@@ -1,7 +1,10 @@
 #include "platform/render/Shaders.h"
 
 namespace engine::shaders {
-// A unit primitive's vertex and the per-instance model matrix, colour and extras.
+// A unit primitive's vertex and the per-instance model matrix, colour and extras. A capsule's
+// vertices carry their end (-1 or +1; 0, the unset attribute, elsewhere) and its instance its
+// stretch in model[1].w: each end moves that far along the capsule's axis, so one mesh draws
+// every length, and the model proper is affine again.
 #define ROOFTOP_INSTANCE_INPUTS \
   "layout(location=0) in vec3 aPos;\n" \
   "layout(location=1) in vec3 aNormal;\n" \
@@ -10,19 +13,23 @@ namespace engine::shaders {
   "layout(location=4) in vec4 iM2;\n" \
   "layout(location=5) in vec4 iM3;\n" \
   "layout(location=6) in vec4 iColor;\n" \
-  "layout(location=7) in vec4 iExtra;\n"
+  "layout(location=7) in vec4 iExtra;\n" \
+  "layout(location=8) in float aEnd;\n" \
+  "mat4 instanceModel() { return mat4(iM0, vec4(iM1.xyz, 0.0), iM2, iM3); }\n" \
+  "vec3 instancePos() { return aPos + vec3(0.0, aEnd * iM1.w, 0.0); }\n"
 
 const char* kLitVs = "#version 330 core\n" ROOFTOP_INSTANCE_INPUTS R"(
 uniform mat4 uViewProj;
 // Colour and extras are the instance's own: flat, so the rasteriser sets up no gradients for them.
 out vec3 vWorld; out vec3 vNormal; flat out vec4 vColor; flat out vec4 vExtra; out vec3 vLocal; out vec3 vScale;
 void main() {
-  mat4 m = mat4(iM0, iM1, iM2, iM3);
-  vec4 w = m * vec4(aPos, 1.0);
+  mat4 m = instanceModel();
+  vec3 p = instancePos();
+  vec4 w = m * vec4(p, 1.0);
   mat3 m3 = mat3(m);
   vec3 s2 = vec3(dot(m3[0], m3[0]), dot(m3[1], m3[1]), dot(m3[2], m3[2]));
   vNormal = m3 * (aNormal / max(s2, vec3(1e-8)));
-  vWorld = w.xyz; vColor = iColor; vExtra = iExtra; vLocal = aPos; vScale = sqrt(s2);
+  vWorld = w.xyz; vColor = iColor; vExtra = iExtra; vLocal = p; vScale = sqrt(s2);
   gl_Position = uViewProj * w;
 }
 )";
@@ -118,13 +125,13 @@ const char* kOutlineVs = "#version 330 core\n" ROOFTOP_INSTANCE_INPUTS R"(
 uniform mat4 uViewProj; uniform vec3 uCamPos; uniform float uWorldPerPixel;
 const float kPush = 0.35;
 void main() {
-  mat4 m = mat4(iM0, iM1, iM2, iM3);
+  mat4 m = instanceModel();
   mat3 m3 = mat3(m);
   vec3 s = vec3(length(m3[0]), length(m3[1]), length(m3[2]));
   float d = distance(uCamPos, m[3].xyz);
   // Pushed back, a copy looks smaller by d / (d + kPush): the margin makes up for it.
   float margin = uWorldPerPixel * (d + kPush);
-  vec3 grownLocal = aPos * ((s * (d + kPush) / max(d, 1e-3) + 2.0 * margin) / max(s, vec3(1e-4)));
+  vec3 grownLocal = instancePos() * ((s * (d + kPush) / max(d, 1e-3) + 2.0 * margin) / max(s, vec3(1e-4)));
   vec3 w = (m * vec4(grownLocal, 1.0)).xyz;
   vec3 away = normalize(m[3].xyz - uCamPos);
   gl_Position = uViewProj * vec4(w + away * kPush, 1.0);
