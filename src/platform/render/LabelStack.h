@@ -20,7 +20,7 @@ struct LabelPlace {
 
 /// Places the blocks nearest first: a block that overlaps one placed before moves up until it
 /// clears every placed block by `gap`, at most `maxShift` pixels and never above `top`. The
-/// `keepClear` boxes (say, the runner the camera follows) are placed before all of them and
+/// `keepClear` boxes (say, the character the camera follows) are placed before all of them and
 /// never move. Returns one place per block, in the order given.
 std::vector<LabelPlace> stackLabels(const std::vector<LabelBlock>& blocks, float gap, float maxShift, float top = 0,
                                     const std::vector<LabelBlock>& keepClear = {});

@@ -57,7 +57,7 @@ void UiRenderer::drawLabels(const DrawList& list, ImDrawList& dl, int w, int h) 
   // of one parent form one block of lines, so a character never shows two. A block is hidden when
   // its point or the body under it is behind the camera or off the screen, when it is too close (a
   // character passing the camera), or so low on the screen that what it hangs over is out of
-  // view. Overlapping blocks are stacked (LabelStack); one with no room left fades. The runner the
+  // view. Overlapping blocks are stacked (LabelStack); one with no room left fades. The character the
   // camera follows keeps its spot: no block is stacked over it. A blank text is never drawn.
   const CameraView* main = nullptr;
   for (const CameraView& c : list.cameras)
@@ -115,7 +115,7 @@ void UiRenderer::drawLabels(const DrawList& list, ImDrawList& dl, int w, int h) 
     for (const Line& ln : b.lines) hgt += ln.size.y, wid = std::max(wid, ln.size.x + ln.px * 0.6f);
     boxes.push_back({b.cx - wid * 0.5f, b.top, b.cx + wid * 0.5f, b.top + hgt, b.dist});
   }
-  // The followed runner's box on the screen: the bounds of its corners, when all are in front.
+  // The followed character's box on the screen: the bounds of its corners, when all are in front.
   std::vector<LabelBlock> keep;
   for (const Aabb& a : list.keepClear) {
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
