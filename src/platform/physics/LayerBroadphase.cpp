@@ -31,6 +31,7 @@ void setPairSearchCrossCheck(bool on) { g_crossCheck = on; }
 
 void LayerBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabbMin, const btVector3& aabbMax,
                               btDispatcher* dispatcher) {
+  if (!noted_.empty()) logChange(absproxy);
   if (m_deferedcollide) {
     btDbvtBroadphase::setAabb(absproxy, aabbMin, aabbMax, dispatcher);
     return;
@@ -64,21 +65,83 @@ void LayerBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabb
   }
   stats.countOnly += countOnly;
   if (!g_crossCheck || !f) {
-    searchPairs(m_sets[1], proxy, filter, false);
-    searchPairs(m_sets[0], proxy, filter, countOnly);
+    searchPairs(m_sets[1], proxy, filter);
+    if (countOnly)
+      noted_.push_back({&proxy, proxy.leaf->volume, changes_.size(), -1});
+    else
+      searchPairs(m_sets[0], proxy, filter);
     return;
   }
   // Bullet's own search first (on a copy of nothing: it only records), then ours.
   Recorder bullet;
   bullet.filter = f;
   m_sets[1].collideTTpersistentStack(m_sets[1].m_root, proxy.leaf, bullet);
+  const int fixedMeetings = bullet.meetings;
   m_sets[0].collideTTpersistentStack(m_sets[0].m_root, proxy.leaf, bullet);
   const int before = m_newpairs;
   g_offered.clear();
-  searchPairs(m_sets[1], proxy, filter, false);
-  searchPairs(m_sets[0], proxy, filter, countOnly);
+  searchPairs(m_sets[1], proxy, filter);
+  if (countOnly)
+    noted_.push_back({&proxy, proxy.leaf->volume, changes_.size(), bullet.meetings - fixedMeetings});
+  else
+    searchPairs(m_sets[0], proxy, filter);
   ++stats.checked;
-  if (g_offered != bullet.offered || m_newpairs - before != bullet.meetings) ++stats.mismatches;
+  if (g_offered != bullet.offered || m_newpairs - before != (countOnly ? fixedMeetings : bullet.meetings))
+    ++stats.mismatches;
+}
+
+void LayerBroadphase::logChange(const btBroadphaseProxy* absproxy) {
+  auto* proxy = static_cast<const btDbvtProxy*>(absproxy);
+  const bool existed = proxy->stage != STAGECOUNT;
+  changes_.push_back({proxy, existed ? proxy->leaf->volume : btDbvtVolume(), existed});
+}
+
+// The clean-up checks min(pairs, max(count, a tenth of the pairs)) pairs: once the count reaches
+// the number of pairs, the rest of it changes nothing. The pair cache holds at this point exactly
+// the pairs the clean-up will see (nothing in Bullet's collide adds or drops one before it).
+void LayerBroadphase::settleCounts() {
+  if (noted_.empty()) return;
+  const int pairs = m_paircache->getNumOverlappingPairs();
+  PairSearchStats& stats = pairSearchStats();
+  // Latest first: the fewer changes since, the cheaper the count.
+  for (size_t i = noted_.size(); i-- > 0;) {
+    if (!g_crossCheck && m_newpairs >= pairs) break;
+    const int n = countAtNote(noted_[i]);
+    ++stats.counted;
+    if (noted_[i].expected >= 0 && n != noted_[i].expected) ++stats.mismatches;
+    m_newpairs += n;
+  }
+  noted_.clear();
+  changes_.clear();
+}
+
+// What Bullet's walk of the dynamic set counted for a noted search: the leaves other than the
+// searcher's whose boxes met its box, as the set stood then. Proxies changed since count with
+// their box of then (or not at all if they had none); the others with their box of now, found
+// by the same walk of the tree.
+int LayerBroadphase::countAtNote(const Noted& note) {
+  changed_.clear();
+  changed_.insert(note.proxy);
+  int n = 0;
+  for (size_t k = note.logFrom; k < changes_.size(); ++k) {
+    const Change& c = changes_[k];
+    if (changed_.insert(c.proxy).second && c.existed && Intersect(c.before, note.box)) ++n;
+  }
+  if (!m_sets[0].m_root) return n;
+  stack_.clear();
+  stack_.push_back(m_sets[0].m_root);
+  while (!stack_.empty()) {
+    const btDbvtNode* node = stack_.back();
+    stack_.pop_back();
+    if (!Intersect(node->volume, note.box)) continue;
+    if (node->isinternal()) {
+      stack_.push_back(node->childs[0]);
+      stack_.push_back(node->childs[1]);
+    } else if (!changed_.count(node->data)) {
+      ++n;
+    }
+  }
+  return n;
 }
 
 // Bullet's walk of one tree against a moved leaf (collideTTpersistentStack with the leaf as the
@@ -87,18 +150,30 @@ void LayerBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabb
 btBroadphaseProxy* LayerBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
                                                 void* userPtr, int group, int mask, btDispatcher* dispatcher) {
   censusStale_ = true;
-  return btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, group, mask, dispatcher);
+  btBroadphaseProxy* p = btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, group, mask, dispatcher);
+  if (!noted_.empty()) changes_.push_back({p, btDbvtVolume(), false});
+  return p;
 }
 
 void LayerBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
   censusShrunk_ = true;
+  if (!noted_.empty()) logChange(proxy);
   btDbvtBroadphase::destroyProxy(proxy, dispatcher);
 }
 
 void LayerBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
+  settleCounts();
   const int before = m_sets[0].m_leaves;
   btDbvtBroadphase::calculateOverlappingPairs(dispatcher);  // moves leaves at rest to the fixed set
   if (m_sets[0].m_leaves < before) censusShrunk_ = true;
+}
+
+void LayerBroadphase::resetPool(btDispatcher* dispatcher) {
+  if (m_sets[0].m_leaves + m_sets[1].m_leaves == 0) {  // Bullet starts the count afresh
+    noted_.clear();
+    changes_.clear();
+  }
+  btDbvtBroadphase::resetPool(dispatcher);
 }
 
 // Whether the filter turns down every leaf of the dynamic set for this body (by the census).
@@ -135,8 +210,7 @@ void LayerBroadphase::takeCensus() {
   }
 }
 
-void LayerBroadphase::searchPairs(const btDbvt& set, btDbvtProxy& proxy, const LayerPairFilter* filter,
-                                  bool countOnly) {
+void LayerBroadphase::searchPairs(const btDbvt& set, btDbvtProxy& proxy, const LayerPairFilter* filter) {
   if (!set.m_root) return;
   const btDbvtNode* leaf = proxy.leaf;
   const btDbvtVolume& box = leaf->volume;
@@ -149,10 +223,6 @@ void LayerBroadphase::searchPairs(const btDbvt& set, btDbvtProxy& proxy, const L
     if (n->isinternal()) {
       stack_.push_back(n->childs[0]);
       stack_.push_back(n->childs[1]);
-      continue;
-    }
-    if (countOnly) {
-      ++m_newpairs;
       continue;
     }
     auto* other = static_cast<btBroadphaseProxy*>(n->data);

@@ -6,7 +6,12 @@
 // to turn it down. The pairs the cache gets, their order and Bullet's count of meetings (which
 // sizes its clean-up of stale pairs) are exactly Bullet's own. Where nothing in the dynamic set
 // could pair with the moved body (all bodies on layers its layer ignores, as a crowd of runners),
-// the walk there only counts the leaves it meets.
+// that part of the search only adds to the count, and the count is read once, by the clean-up,
+// which looks at no more than all the pairs: so that part is not walked at once but noted, and
+// counted at the clean-up only as far as the count can still change the clean-up (usually not
+// at all: a pile of k bodies meets k² times per step, against about one pair per body).
+#include <unordered_set>
+
 #include "platform/physics/PhysicsInternal.h"
 
 namespace engine::physics {
@@ -18,6 +23,7 @@ class LayerBroadphase : public btDbvtBroadphase {
                                  int group, int mask, btDispatcher* dispatcher) override;
   void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
   void calculateOverlappingPairs(btDispatcher* dispatcher) override;
+  void resetPool(btDispatcher* dispatcher) override;
   /// Proxies' groups were rewritten (bodies' layers): the census of the dynamic set is retaken.
   void groupsChanged() { censusStale_ = true; }
 
@@ -35,6 +41,28 @@ class LayerBroadphase : public btDbvtBroadphase {
   void takeCensus();
   bool onlyCounts(const btBroadphaseProxy& p, const LayerPairFilter* filter) const;
   void count(const btBroadphaseProxy& p);
-  void searchPairs(const btDbvt& set, btDbvtProxy& proxy, const LayerPairFilter* filter, bool countOnly);
+  void searchPairs(const btDbvt& set, btDbvtProxy& proxy, const LayerPairFilter* filter);
+
+  // Dynamic-set searches not yet counted: the leaf's box then, and where the log of changes stood.
+  struct Noted {
+    const void* proxy;
+    btDbvtVolume box;
+    size_t logFrom;
+    int expected;  // the count Bullet's own walk gave (cross-check), or -1
+  };
+  // A change to the dynamic set while searches are noted: a proxy's leaf before it (if the proxy
+  // had one there). Proxies are told apart by address; the first change after a noted search
+  // says what that address held at the search.
+  struct Change {
+    const void* proxy;
+    btDbvtVolume before;
+    bool existed;
+  };
+  std::vector<Noted> noted_;
+  std::vector<Change> changes_;
+  std::unordered_set<const void*> changed_;
+  void logChange(const btBroadphaseProxy* proxy);
+  void settleCounts();
+  int countAtNote(const Noted& n);
 };
 }  // namespace engine::physics
