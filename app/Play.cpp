@@ -2,6 +2,7 @@
 #include "Play.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <cstdio>
 #include <cstdlib>
@@ -186,11 +187,13 @@ int runPlay(int argc, char** argv) {
   }
   if (fullscreen) window.window().toggleFullscreen();
 
-  // The placeholder ad's timer runs on the loop's frame time, so a run at a fixed frame rate shows
-  // the same moments however slowly its frames are drawn (the screenshots, the window tests).
+  // The placeholder ad's timer runs on real time, unscaled and unclamped: a long frame or a
+  // hidden window counts in full. A run at a fixed frame rate counts its frames instead, so it
+  // shows the same moments however slowly they are drawn (the screenshots, the window tests).
   auto hostSeconds = std::make_shared<double>(0.0);
-  engine::HostBridge::install(std::make_unique<engine::StandInHost>(engine::StandInHost::Mode::Window,
-                                                                    [hostSeconds] { return *hostSeconds; }));
+  std::function<double()> hostNow;  // empty: the stand-in's own monotonic clock
+  if (fixedFps > 0) hostNow = [hostSeconds] { return *hostSeconds; };
+  engine::HostBridge::install(std::make_unique<engine::StandInHost>(engine::StandInHost::Mode::Window, hostNow));
   engine::webpage::install();  // the browser build's links and saves (nothing on the desktop)
   engine::AdBridge::install(std::make_unique<engine::StandInAdBridge>());
 #ifdef __EMSCRIPTEN__
@@ -234,9 +237,11 @@ int runPlay(int argc, char** argv) {
     const auto now = Clock::now();
     float dt = std::chrono::duration<float>(now - last).count();
     last = now;
-    if (fixedFps > 0) dt = 1.f / fixedFps;
+    if (fixedFps > 0) {
+      dt = 1.f / fixedFps;
+      *hostSeconds += dt;
+    }
     dt = std::min(dt, 0.1f);  // a stall (window drag, breakpoint) is not a leap in the race
-    *hostSeconds += dt;
     // Paused, the world is not stepped at all: its clock, physics and effects stand still.
     const bool paused = window.hud().paused();
     if (!paused) app.frame(dt);

@@ -39,16 +39,18 @@ shot 02-race
 
 wait_for "event('stageEnded')" "$RACE_TIMEOUT" "the stage end"
 pass "the runner reached the finish"
-# The first stage end shows the host's placeholder interstitial (for a few seconds only); when
-# this run still finds it up, its close control ends it.
+# The first stage end shows the host's placeholder interstitial (for a few seconds only). Its
+# timer runs on real time: when this run still finds it up, the game is stopped for longer than
+# a showing lasts, and the first frames after it must find the showing over (a timer on the
+# loop's clamped frame time would keep it up for seconds more).
 [ -n "$(q "'[host] interstitial shown (stand-in)' in log")" ] || fail "the first stage end should show an interstitial"
-close=$(q "' '.join(str(v) for v in ui['interstitialClose']) if ui.get('interstitialClose') else None")
-if [ -n "$close" ]; then
+if [ -n "$(q "ui.get('interstitial')")" ]; then
   shot 03a-interstitial
-  click_rect "$close"
-  wait_for "not ui.get('interstitial')" 5 "the interstitial to close"
-  if [ -n "$(q "'[host] interstitial closed' in log")" ]; then pass "interstitial closed by its close control"
-  else pass "interstitial ended on its own before the click landed"; fi
+  kill -STOP "$GPID"
+  sleep 3.3
+  kill -CONT "$GPID"
+  wait_for "not ui.get('interstitial')" 2 "the interstitial to end after a 3.3 s stall"
+  pass "the interstitial's timer ran on through a stalled frame"
 fi
 pass "interstitial shown"
 wait_for "active('Canvas/EndPanel/WinPanel') and not ui.get('interstitial')" 20 "the win panel"
@@ -129,6 +131,14 @@ pass "portrait race running"
 # The end screen upright: its big buttons span most of the width in the lower part of the screen,
 # where the thumbs are.
 wait_for "event('stageEnded', stage=$((level0 + 1)))" "$RACE_TIMEOUT" "the portrait stage end"
+# A new run's first stage end shows the placeholder again; its close control ends it at once.
+close=$(q "' '.join(str(v) for v in ui['interstitialClose']) if ui.get('interstitialClose') else None")
+if [ -n "$close" ]; then
+  click_rect "$close"
+  wait_for "not ui.get('interstitial')" 5 "the interstitial to close"
+  if [ -n "$(q "'[host] interstitial closed' in log")" ]; then pass "interstitial closed by its close control"
+  else pass "interstitial ended on its own before the click landed"; fi
+fi
 wait_for "(active('Canvas/EndPanel/WinPanel') or active('Canvas/EndPanel/LosePanel')) and not ui.get('interstitial')" 20 "the portrait end panel"
 sleep 0.8
 shot 10-portrait-end

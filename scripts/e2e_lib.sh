@@ -93,3 +93,8 @@ click_hud() {
 }
 # shot NAME: the game window (WID) once it is known, else the whole display.
 shot() { import -window "${WID:-root}" "$OUT/$1.png" && echo "e2e: screenshot $OUT/$1.png"; }
+# warm_pixels FILE GEOMETRY MIN_WARMTH: pixels in the crop WxH+X+Y whose red and green each exceed
+# blue by MIN_WARMTH (0..1): yellow or orange, as the steering hint's arrows are drawn.
+warm_pixels() {
+  convert "$1" -crop "$2" +repage -fx "(r - b > $3) && (g - b > $3 * 0.7)" -format "%[fx:round(mean * w * h)]" info:
+}

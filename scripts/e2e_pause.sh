@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End-to-end test of pause and sound in the real window: the pause button freezes the race (no
 # runner moves, the clock stands), the sound toggle silences the sound card's output (SDL's disk
-# audio driver records what the game plays), losing the window's focus pauses, Escape opens the
-# pause overlay, its quit ends the game.
+# audio driver records what the game plays), the overlay hides the race's own screen (the first
+# race's steering hint), losing the window's focus pauses, Escape opens the pause overlay, its
+# quit ends the game.
 #
 #   scripts/e2e_pause.sh [path/to/rooftop] [output dir]
 set -euo pipefail
@@ -39,6 +40,13 @@ pass "sound plays"
 
 click Canvas/GamePanel/PlayButton
 sleep 2
+# The first race's steering hint is up (its arrows sit left and right of the screen's middle,
+# beside where the overlay's title goes); under the pause overlay none of it may show.
+hint_boxes=("130x80+280+140" "130x80+870+140")
+shot race-hint
+for g in "${hint_boxes[@]}"; do
+  [ "$(warm_pixels "$OUT/race-hint.png" "$g" 0.3)" -gt 100 ] || fail "the steering hint's arrow should show in $g before the pause"
+done
 runner_z() { q "round(o['Player']['position'][2], 3)"; }
 click_hud pause
 wait_for "ui['hud']['paused']" 5 "the pause overlay"
@@ -48,6 +56,11 @@ z1=$(runner_z)
 [ -n "$z0" ] && [ "$z0" = "$z1" ] || fail "the runner moved while paused ($z0 -> $z1)"
 pass "paused: the runner stands at z $z0"
 shot pause
+for g in "${hint_boxes[@]}"; do
+  n=$(warm_pixels "$OUT/pause.png" "$g" 0.06)
+  [ "$n" -eq 0 ] || fail "the steering hint peeks out from under the pause overlay ($n pixels in $g)"
+done
+pass "the pause overlay hides the steering hint"
 
 click_hud mute
 wait_for "ui['hud']['muted']" 5 "the sound to go off"

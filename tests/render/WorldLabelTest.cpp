@@ -37,10 +37,10 @@ struct LabelFixture : ::testing::Test {
   SceneGather gather;
   DrawList list;
   ImGuiContext* ctx = nullptr;
-  LabelFixture() {
+  explicit LabelFixture(const char* scene = kScene) {
     game::registerAllTypes();
     game::registerPresentation();
-    SceneLoader(world).loadSceneJson(kScene, "labels.json");
+    SceneLoader(world).loadSceneJson(scene, "labels.json");
     world.frame(0.016f);
     ctx = ImGui::CreateContext();
     ui.fonts().wantScene(world);
@@ -123,5 +123,50 @@ TEST_F(LabelFixture, ABlankLabelIsNeverDrawn) {
     for (const std::string& l : s.lines) EXPECT_NE(l.find_first_not_of(' '), std::string::npos) << "'" << l << "'";
   }
   EXPECT_EQ(ui.labelsShown().size(), 2u);  // the rival ahead and the one beside; the blank rival shows nothing
+}
+
+// Runners straight ahead of a level camera at growing distances, spread sideways so that no two
+// labels meet; each label is its runner's name, 18 px at arm's length.
+const char* kFarScene = R"({"objects": [
+  {"name": "Cam", "position": [0, 2, 0], "components": [{"type": "Camera", "fieldOfView": 62}]},
+  {"name": "R8", "position": [-2, 0, 8], "children": [{"name": "Labels", "position": [0, 2.4, 0], "children": [
+     {"name": "Name", "components": [{"type": "Text", "text": "AT8", "fontSize": 18}]}]}]},
+  {"name": "R22", "position": [3, 0, 22], "children": [{"name": "Labels", "position": [0, 2.4, 0], "children": [
+     {"name": "Name", "components": [{"type": "Text", "text": "AT22", "fontSize": 18}]}]}]},
+  {"name": "R40", "position": [-9, 0, 40], "children": [{"name": "Labels", "position": [0, 2.4, 0], "children": [
+     {"name": "Name", "components": [{"type": "Text", "text": "AT40", "fontSize": 18}]}]}]},
+  {"name": "R70", "position": [12, 0, 70], "children": [{"name": "Labels", "position": [0, 2.4, 0], "children": [
+     {"name": "Name", "components": [{"type": "Text", "text": "AT70", "fontSize": 18}]}]}]}
+]})";
+
+struct FarLabelFixture : LabelFixture {
+  FarLabelFixture() : LabelFixture(kFarScene) {}
+};
+
+TEST_F(FarLabelFixture, FarLabelsKeepAReadableSizeThenFadeOut) {
+  draw();
+  struct Case {
+    const char* name;
+    bool shown;
+    bool faded;  // drawn, but fading out
+  };
+  // A label is never drawn smaller than a readable size: far off it fades out and goes instead.
+  for (const Case& c : {Case{"AT8", true, false}, Case{"AT22", true, false}, Case{"AT40", true, true},
+                        Case{"AT70", false, false}}) {
+    SCOPED_TRACE(c.name);
+    const UiRenderer::ShownLabel* l = shown(c.name);
+    if (!c.shown) {
+      EXPECT_EQ(l, nullptr);
+      continue;
+    }
+    ASSERT_NE(l, nullptr);
+    EXPECT_GE(l->y1 - l->y0, 14.f) << "text this small can't be read";
+    if (c.faded) {
+      EXPECT_GT(l->alpha, 0.05f);
+      EXPECT_LT(l->alpha, 0.9f);
+    } else {
+      EXPECT_FLOAT_EQ(l->alpha, 1.f);
+    }
+  }
 }
 }  // namespace

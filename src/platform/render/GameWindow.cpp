@@ -287,11 +287,14 @@ void GameWindow::render(World& w, float realDt) {
   ImDrawList& labels = *ImGui::GetBackgroundDrawList();
   ImDrawList& screen = *ImGui::GetForegroundDrawList();
   g_hooks.clear();
-  ui_->draw(w, *list_, labels, screen, W, H, float(time_), overlays, [&](const CameraView& v) {
-    g_hooks.push_back({scene_.get(), list_.get(), &v, W, H, float(time_)});
-    screen.AddCallback(drawHook, reinterpret_cast<void*>(g_hooks.size() - 1));
-    screen.AddCallback(ImDrawCallback_ResetRenderState, nullptr);
-  });
+  // Under the pause overlay the world's own screen UI and labels are left out, so nothing of
+  // them (a hint, a panel) peeks out around the overlay's cards; their hit areas stay as last drawn.
+  if (!hud_.paused())
+    ui_->draw(w, *list_, labels, screen, W, H, float(time_), overlays, [&](const CameraView& v) {
+      g_hooks.push_back({scene_.get(), list_.get(), &v, W, H, float(time_)});
+      screen.AddCallback(drawHook, reinterpret_cast<void*>(g_hooks.size() - 1));
+      screen.AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+    });
   drawOverlays(float(W), float(H));
   ImGui::Render();
   // Cameras drawn inside the UI draw with the UI, after the scene.

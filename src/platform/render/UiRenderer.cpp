@@ -63,7 +63,10 @@ void UiRenderer::drawLabels(const DrawList& list, ImDrawList& dl, int w, int h) 
   for (const CameraView& c : list.cameras)
     if (c.full()) main = &c;
   if (!main || !fonts_.font()) return;
-  constexpr float kNear = 4, kFadeIn = 3, kFar = 90, kLowest = -0.55f, kOverlapAlpha = 0.22f;
+  // A label shrinks with distance down to a readable size (kMinPx at the reference resolution),
+  // never below; past kFadeFrom it fades out and by kFar it is gone: any farther, a label of that
+  // size would dwarf the body it names.
+  constexpr float kNear = 4, kFadeIn = 3, kFadeFrom = 30, kFar = 45, kMinPx = 14, kLowest = -0.55f, kOverlapAlpha = 0.22f;
   const Mat4 vp = main->viewProj(float(w) / float(h));
   auto onScreen = [&](const Vec3& p, Vec2& ndc) {
     const Vec4 clip = vp * Vec4(p, 1);
@@ -93,9 +96,9 @@ void UiRenderer::drawLabels(const DrawList& list, ImDrawList& dl, int w, int h) 
     while (body && !body->get<Rigidbody>()) body = body->parent();
     Vec2 base;
     if (body && !onScreen(body->position(), base)) continue;
-    const float px = std::max(9.f, l.text->fontSize * scale_ * clampf(14.f / dist, 0.4f, 1.1f));
+    const float px = std::max(kMinPx * scale_, l.text->fontSize * scale_ * clampf(14.f / dist, 0.4f, 1.1f));
     const ImVec2 ts = fonts_.font()->CalcTextSizeA(px, FLT_MAX, 0, l.text->text.c_str());
-    const float fade = l.alpha * clampf((kFar - dist) / 20, 0, 1) * clampf((dist - kNear) / kFadeIn, 0, 1);
+    const float fade = l.alpha * clampf((kFar - dist) / (kFar - kFadeFrom), 0, 1) * clampf((dist - kNear) / kFadeIn, 0, 1);
     const float x = (ndc.x * 0.5f + 0.5f) * w, y = (0.5f - ndc.y * 0.5f) * h;
     Block* b = nullptr;
     for (Block& e : blocks)
