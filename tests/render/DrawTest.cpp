@@ -222,6 +222,74 @@ TEST(Draw, SkyStaysBehindTheFarthestGeometry) {
   EXPECT_LT(int(c[2]), 80) << "the sky drew over the box";
 }
 
+// The lit shader's variants (one per pattern) against the one program that branches on each
+// instance's pattern: upright planes of every pattern and an unknown one, listed out of the
+// variants' order, and two see-through planes whose listed order the blending shows (the later
+// one on top), on a black backing. Every plane is drawn, the patterns show, the pictures match.
+TEST(Draw, PatternVariantsDrawAsTheBranchingShader) {
+  BareRenderer b;
+  if (!b.open()) GTEST_SKIP() << "no GL here: " << b.win.error();
+  ASSERT_TRUE(b.scene.init()) << b.scene.error();
+  auto plane = [](Vec3 c, float size, Vec4 color, float pattern, float emissive = 0) {
+    Instance in;  // facing the camera (-Z)
+    in.model = glm::translate(Mat4(1), c) * glm::rotate(Mat4(1), -1.5707964f, Vec3(1, 0, 0)) *
+               glm::scale(Mat4(1), Vec3(size, 1, size));
+    in.color = color;
+    in.extra = Vec4(emissive, pattern, 0, 0);
+    return in;
+  };
+  DrawList l;
+  l.env.fogStart = 5000;  // no distance fog
+  l.env.fogEnd = 6000;
+  l.env.fogColor = Vec4(0.3f, 0.8f, 0.2f, 1);  // the fog pattern's clouds apart from the sky
+  const float xs[] = {-25, -15, -5, 5, 15, 25};
+  const Pattern order[] = {Pattern::Stripes, Pattern::None, Pattern::Checker, Pattern(9), Pattern::Windows, Pattern::Fog};
+  for (int i = 0; i < 6; ++i)
+    l.opaque[int(MeshId::Plane)].push_back(plane({xs[i], 6, 30}, 9, {0.9f, 0.5f, 0.2f + 0.1f * i, 1}, float(order[i])));
+  l.opaque[int(MeshId::Plane)].push_back(plane({0, -7.5f, 25}, 10, {0, 0, 0, 1}, 0, 1));
+  l.transparent[int(MeshId::Plane)] = {plane({-2, -6, 20}, 8, {1, 0, 0, 0.5f}, float(Pattern::Stripes), 1),
+                                       plane({2, -6, 20}, 8, {0, 0, 1, 0.5f}, float(Pattern::None), 1)};
+  CameraView cam;
+  auto draw = [&](bool branching) {
+    b.scene.setFullDetail(branching);
+    return b.draw(l, cam);
+  };
+  const std::vector<unsigned char> variants = draw(false), branching = draw(true);
+  DrawList empty = l;
+  for (auto& v : empty.opaque) v.clear();
+  for (auto& v : empty.transparent) v.clear();
+  const std::vector<unsigned char> sky = b.draw(empty, cam);
+  ASSERT_EQ(variants.size(), branching.size());
+  long differ = 0;
+  for (size_t i = 0; i < variants.size(); i += 4)
+    for (int c = 0; c < 3; ++c) differ += std::abs(int(variants[i + c]) - int(branching[i + c])) > 2;
+  EXPECT_EQ(differ, 0) << "pixel channels that differ";
+  auto px = [&](const std::vector<unsigned char>& p, int x, int y) { return &p[(size_t(y) * b.W + x) * 4]; };
+  // Each plane, 9 units wide 30 away, covers about 186 pixels square round its centre.
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE("plane " + std::to_string(i));
+    const int cx = int(b.W / 2 + xs[i] / 30 / (0.57735f * b.W / b.H) * b.W / 2), cy = int(b.H / 2 - 0.2f / 0.57735f * b.H / 2);
+    long off = 0, dark = 0, bright = 0, n = 0;
+    for (int y = cy - 60; y <= cy + 60; y += 3)
+      for (int x = cx - 60; x <= cx + 60; x += 3, ++n) {
+        const unsigned char *p = px(variants, x, y), *s = px(sky, x, y);
+        int d = 0;
+        for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(p[c]) - int(s[c])));
+        off += d > 30;
+        dark += p[0] < 60 && p[1] < 60 && p[2] < 60;
+        bright += p[0] > 140 && p[1] > 140 && p[2] > 140;
+      }
+    EXPECT_GT(off, n * 9 / 10) << "the plane is not drawn";
+    if (order[i] == Pattern::Checker) {  // dark and light squares
+      EXPECT_GT(dark, n / 4);
+      EXPECT_GT(bright, n / 4);
+    }
+  }
+  // Where the see-through planes overlap, the later listed (blue) lies over the striped red one.
+  const unsigned char* o = px(variants, b.W / 2, int(b.H / 2 + 0.3f / 0.57735f * b.H / 2));
+  EXPECT_GT(int(o[2]), int(o[0]) + 30) << int(o[0]) << "," << int(o[1]) << "," << int(o[2]);
+}
+
 // The screen UI laid over the frame from its kept layer against drawn directly: the same picture
 // (the layer's 8-bit sums may round a step apart), drawn into the layer once while it stays the
 // same, and anew when it changes.

@@ -25,6 +25,12 @@ bool closedMesh(int i) { return i == int(MeshId::Box) || roundMesh(i); }
 // The mesh an outlined instance is grown from: a capsule's body outlined closed, so the line runs
 // round its ends too.
 int outlineMesh(int i) { return i == int(MeshId::Tube) ? int(MeshId::Cylinder) : i; }
+// The lit variant of an instance's pattern, as the shader reads it (int(y + 0.5)); a pattern it
+// does not know draws plain.
+int litPattern(const Instance& in) {
+  const float p = in.extra.y + 0.5f;
+  return p >= 1 && p < shaders::kLitPatterns ? int(p) : 0;
+}
 }  // namespace
 
 SceneRenderer::SceneRenderer() = default;
@@ -57,7 +63,9 @@ bool SceneRenderer::init() {
   // frame's CPU time on this thread). Keep up to 16 MB of free heap instead.
   mallopt(M_TRIM_THRESHOLD, 16 << 20);
 #endif
-  if (!lit_.build(shaders::kLitVs, shaders::kLitFs)) return error_ = "lit " + lit_.error(), false;
+  for (int p = 0; p <= kLitAll; ++p)
+    if (!lit_[p].build(shaders::kLitVs, shaders::litFs(p == kLitAll ? -1 : p).c_str()))
+      return error_ = "lit " + lit_[p].error(), false;
   if (!sky_.build(shaders::kSkyVs, shaders::kSkyFs)) return error_ = "sky " + sky_.error(), false;
   if (!shadow_.build(shaders::kLitVs, shaders::kShadowFs)) return error_ = "shadow " + shadow_.error(), false;
   if (!particle_.build(shaders::kParticleVs, shaders::kParticleFs)) return error_ = "particle " + particle_.error(), false;
@@ -222,25 +230,49 @@ void SceneRenderer::beginFrame(const DrawList& l, int tw, int th) {
     in.model[3].y = 0.5f * (top + cutY);
     return true;
   };
-  auto add = [&](const std::vector<Instance>& v, Range* out, MeshId id, bool cut = false) {
-    for (auto& b : byGroup_) b.clear();
+  // Instances go to bins by (pattern, mesh, group) when `byPattern`, else by (mesh, group); the
+  // frame's buffer takes the bins in that order, each bin as listed, and a batch is a run of one
+  // pattern in a bin. Opaque draws are so grouped by lit variant (a few program changes a
+  // camera); blended ones keep their listed order in each (mesh, group) and change variant
+  // between runs.
+  auto bin = [&](const std::vector<Instance>& v, MeshId id, bool byPattern, bool cut = false) {
     for (Instance in : v) {
       if (cut && !trim(in)) continue;
       const int level = levelOf(in, id);
       if (level < 0) continue;
-      byGroup_[glm::determinant(glm::mat3(in.model)) > 0 ? level : kMirrored].push_back(in);
-    }
-    for (int g = 0; g < kGroups; ++g) {
-      out[g] = {frame_.size(), byGroup_[g].size()};
-      frame_.insert(frame_.end(), byGroup_[g].begin(), byGroup_[g].end());
+      const int group = glm::determinant(glm::mat3(in.model)) > 0 ? level : kMirrored;
+      bins_[((byPattern ? litPattern(in) : 0) * kMeshCount + int(id)) * kGroups + group].push_back(in);
     }
   };
-  for (int i = 0; i < kMeshCount; ++i) add(l.opaque[i], opaqueR_[i], MeshId(i), i == int(MeshId::Box) && cutY > -1e29f);
-  for (int i = 0; i < kMeshCount; ++i) add(l.transparent[i], transR_[i], MeshId(i));
-  for (int i = 0; i < kMeshCount; ++i) add(l.outlined[i], outlineR_[i], MeshId(i));
-  Range shadowGroups[kGroups];
-  add(l.shadows, shadowGroups, MeshId::Disc);
-  shadowR_ = shadowGroups[0];
+  auto flush = [&](std::vector<Batch>& out, bool runs) {
+    out.clear();
+    for (size_t b = 0; b < std::size(bins_); ++b) {
+      std::vector<Instance>& v = bins_[b];
+      const int mesh = int(b / kGroups % kMeshCount), group = int(b % kGroups);
+      for (size_t i = 0; i < v.size();) {
+        const int pattern = litPattern(v[i]);
+        size_t end = i + 1;
+        while (end < v.size() && (!runs || litPattern(v[end]) == pattern)) ++end;
+        out.push_back({mesh, group, pattern, {frame_.size() + i, end - i}});
+        i = end;
+      }
+      frame_.insert(frame_.end(), v.begin(), v.end());
+      v.clear();
+    }
+  };
+  for (int i = 0; i < kMeshCount; ++i) bin(l.opaque[i], MeshId(i), true, i == int(MeshId::Box) && cutY > -1e29f);
+  flush(opaque_, true);
+  for (int i = 0; i < kMeshCount; ++i) bin(l.transparent[i], MeshId(i), false);
+  flush(transparent_, true);
+  for (int i = 0; i < kMeshCount; ++i) bin(l.outlined[i], MeshId(i), false);
+  flush(outlined_, false);
+  // Blob shadows: one level, none mirrored.
+  std::vector<Batch> shadows;
+  bin(l.shadows, MeshId::Disc, false);
+  flush(shadows, false);
+  shadowR_ = {};
+  for (const Batch& b : shadows)
+    if (b.group == 0) shadowR_ = b.r;
   meshR_.clear();
   for (const MeshDraw& d : l.meshes) {
     meshR_.push_back({frame_.size(), 1});
@@ -312,10 +344,7 @@ void SceneRenderer::setLitUniforms(GlProgram& p, const DrawList& l, const Camera
 }
 
 void SceneRenderer::drawOutline(const DrawList& l, const CameraView& v, const Mat4& vp, int w, int h) {
-  bool any = false;
-  for (const auto& groups : outlineR_)
-    for (const Range& r : groups) any = any || r.count;
-  if (!any || l.outlinePixels <= 0) return;
+  if (outlined_.empty() || l.outlinePixels <= 0) return;
   // One pass after the opaque ones: the model's parts grown and pushed away from the camera, so
   // the model itself hides them everywhere but round its silhouette.
   const float vfov = float(w) < float(h) && v.portraitFov > 0 ? v.portraitFov : v.fov;
@@ -329,19 +358,39 @@ void SceneRenderer::drawOutline(const DrawList& l, const CameraView& v, const Ma
   // the opaque pass (outsides wind clockwise on screen; mirrored instances keep both sides).
   glFrontFace(GL_CW);
   glCullFace(GL_BACK);
-  for (int i = 0; i < kMeshCount; ++i)
-    for (int g = 0; g < kGroups; ++g) {
-      if (closedMesh(i) && g != kMirrored && !fullDetail_) glEnable(GL_CULL_FACE);
-      else glDisable(GL_CULL_FACE);
-      drawInstances(prim_[outlineMesh(i)][g == kMirrored ? 0 : g], outlineR_[i][g]);
-    }
+  for (const Batch& b : outlined_) {
+    if (closedMesh(b.mesh) && b.group != kMirrored && !fullDetail_) glEnable(GL_CULL_FACE);
+    else glDisable(GL_CULL_FACE);
+    drawInstances(prim_[outlineMesh(b.mesh)][b.group == kMirrored ? 0 : b.group], b.r);
+  }
   glDisable(GL_CULL_FACE);
   glFrontFace(GL_CCW);
+}
+
+// The lit variant of `pattern` (full detail: the one that branches), its uniforms set when it
+// was not the one in use.
+void SceneRenderer::useLit(int pattern, const DrawList& l, const CameraView& v, const Mat4& vp, float time) {
+  const int program = fullDetail_ ? kLitAll : pattern;
+  if (program != litInUse_) setLitUniforms(lit_[program], l, v, vp, time);
+  litInUse_ = program;
+}
+
+// `cull`: closed meshes' back faces are culled (not those mirrored, whose winding is turned).
+void SceneRenderer::drawBatches(const std::vector<Batch>& batches, const DrawList& l, const CameraView& v, const Mat4& vp,
+                                float time, bool cull) {
+  for (const Batch& b : batches) {
+    useLit(b.pattern, l, v, vp, time);
+    if (cull && closedMesh(b.mesh) && b.group != kMirrored && !fullDetail_) glEnable(GL_CULL_FACE);
+    else glDisable(GL_CULL_FACE);
+    drawInstances(prim_[b.mesh][b.group == kMirrored ? 0 : b.group], b.r);
+  }
+  glDisable(GL_CULL_FACE);
 }
 
 void SceneRenderer::drawCamera(const DrawList& l, const CameraView& v, int x, int y, int w, int h, float time) {
   drawCalls_ = 0;
   triangles_ = 0;
+  litInUse_ = -1;
   glViewport(x, y, w, h);
   glEnable(GL_SCISSOR_TEST);
   glScissor(x, y, w, h);
@@ -358,25 +407,19 @@ void SceneRenderer::drawCamera(const DrawList& l, const CameraView& v, int x, in
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
-  setLitUniforms(lit_, l, v, vp, time);
   // Opaque closed primitives show only their outsides: their back faces are culled (about half
   // their triangles, before the rasteriser sets them up). The view turns handedness (the scene
   // looks along +Z, GL along -Z), so outsides wind clockwise on screen.
   glFrontFace(GL_CW);
   glCullFace(GL_BACK);
-  for (int i = 0; i < kMeshCount; ++i) {
-    for (int g = 0; g < kGroups; ++g) {
-      const Range r = opaqueR_[i][g];
-      if (!r.count) continue;
-      if (closedMesh(i) && g != kMirrored && !fullDetail_) glEnable(GL_CULL_FACE);
-      else glDisable(GL_CULL_FACE);
-      drawInstances(prim_[i][g == kMirrored ? 0 : g], r);
-    }
-  }
-  glDisable(GL_CULL_FACE);
+  drawBatches(opaque_, l, v, vp, time, true);
   glFrontFace(GL_CCW);
-  for (size_t i = 0; i < l.meshes.size() && i < meshR_.size(); ++i) drawInstances(colliderMesh(l.meshes[i]), meshR_[i]);
+  for (size_t i = 0; i < l.meshes.size() && i < meshR_.size(); ++i) {
+    useLit(litPattern(l.meshes[i].inst), l, v, vp, time);
+    drawInstances(colliderMesh(l.meshes[i]), meshR_[i]);
+  }
   drawOutline(l, v, vp, w, h);
+  litInUse_ = -1;  // other programs in use from here
   // The sky behind everything opaque, where the depth buffer is still clear: the rasteriser shades
   // only the pixels it shows.
   if (v.full() && !v.clearDepthOnly) {
@@ -412,9 +455,7 @@ void SceneRenderer::drawCamera(const DrawList& l, const CameraView& v, int x, in
     ++drawCalls_;
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
-  setLitUniforms(lit_, l, v, vp, time);
-  for (int i = 0; i < kMeshCount; ++i)
-    for (int g = 0; g < kGroups; ++g) drawInstances(prim_[i][g == kMirrored ? 0 : g], transR_[i][g]);
+  drawBatches(transparent_, l, v, vp, time, false);
 
   if (!l.particles.empty()) {
     particle_.use();

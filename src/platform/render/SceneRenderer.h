@@ -7,6 +7,7 @@
 
 #include "platform/render/DrawList.h"
 #include "platform/render/GlProgram.h"
+#include "platform/render/Shaders.h"
 #include "platform/render/SignRenderer.h"
 
 namespace engine {
@@ -36,7 +37,8 @@ class SceneRenderer {
   /// The renderer's shortcuts, on unless full detail is asked for: round primitives (spheres,
   /// cylinders, capsules) that show small in every camera of the frame are drawn with fewer
   /// segments, and opaque closed primitives without their back faces. Full detail draws every
-  /// primitive at full tessellation and both sides of every triangle (comparisons and tests).
+  /// primitive at full tessellation and both sides of every triangle, lit by the one program
+  /// that reads each instance's pattern instead of the pattern's own variant (comparisons and tests).
   void setFullDetail(bool on) { fullDetail_ = on; }
 
  private:
@@ -55,12 +57,23 @@ class SceneRenderer {
   struct Range {
     size_t first = 0, count = 0;
   };
+  // Instances of one mesh at one level (or mirrored) drawn by one lit variant, in one call.
+  struct Batch {
+    int mesh = 0, group = 0, pattern = 0;
+    Range r;
+  };
   void drawInstances(const GpuMesh& g, Range r);
+  void useLit(int pattern, const DrawList& l, const CameraView& v, const Mat4& vp, float time);
+  void drawBatches(const std::vector<Batch>& batches, const DrawList& l, const CameraView& v, const Mat4& vp, float time,
+                   bool cull);
   void setLitUniforms(GlProgram& p, const DrawList& l, const CameraView& v, const Mat4& vp, float time);
   const GpuMesh& colliderMesh(const MeshDraw& d);
 
   void drawOutline(const DrawList& l, const CameraView& v, const Mat4& vp, int w, int h);
-  GlProgram lit_, sky_, shadow_, particle_, outline_;
+  // The lit variants, one per pattern, and at [kLitAll] the one that branches on the instance's.
+  static constexpr int kLitAll = shaders::kLitPatterns;
+  GlProgram lit_[kLitAll + 1], sky_, shadow_, particle_, outline_;
+  int litInUse_ = -1;  // the lit program in use in this camera's passes, -1 for another
   SignRenderer signs_;
   // Instances of a mesh are drawn in groups: one per level, then the mirrored ones (a model
   // matrix with a negative determinant turns the triangles' winding), at level 0, both sides.
@@ -73,7 +86,8 @@ class SceneRenderer {
   size_t instCap_[kRing] = {}, partCap_[kRing] = {};
   int ring_ = 0;
   void upload(unsigned buf, size_t& cap, const void* data, size_t bytes);
-  Range opaqueR_[kMeshCount][kGroups], transR_[kMeshCount][kGroups], outlineR_[kMeshCount][kGroups], shadowR_;
+  std::vector<Batch> opaque_, transparent_, outlined_;
+  Range shadowR_;
   std::vector<Range> meshR_;
   unsigned skyVao_ = 0, particleVao_ = 0, particleQuad_ = 0, particleInst_ = 0;
   std::vector<Instance> frame_;
@@ -81,7 +95,8 @@ class SceneRenderer {
   int drawCalls_ = 0;
   long triangles_ = 0;
   bool fullDetail_ = false;
-  std::vector<Instance> byGroup_[kGroups];
+  // Instances binned by (pattern, mesh, group), in that order, while a frame is gathered.
+  std::vector<Instance> bins_[shaders::kLitPatterns * kMeshCount * kGroups];
   std::string error_;
 };
 }  // namespace engine

@@ -34,7 +34,8 @@ void main() {
 }
 )";
 
-const char* kLitFs = R"(#version 330 core
+// After its version line and PATTERN's definition (see litFs).
+static const char* const kLitFsBody = R"(
 in vec3 vWorld; in vec3 vNormal; flat in vec4 vColor; flat in vec4 vExtra; in vec3 vLocal; in vec3 vScale;
 uniform vec3 uSunDir; uniform vec3 uSunColor; uniform vec3 uAmbient;
 uniform vec3 uSkyTop; uniform vec3 uFogColor; uniform vec2 uFog; uniform vec3 uCamPos;
@@ -57,7 +58,7 @@ void main() {
   vec3 n = normalize(vNormal);
   vec3 base = vColor.rgb;
   float alpha = vColor.w;
-  int pattern = int(vExtra.y + 0.5);
+  int pattern = PATTERN;  // a constant in a variant: its compiler drops the other patterns' code
   float emissive = vExtra.x;
   if (pattern == 2) {  // the fog below the roofs: slow drifting clouds
     vec2 p = vWorld.xz * 0.03 + vec2(uTime * 0.02, uTime * 0.01);
@@ -117,6 +118,11 @@ void main() {
   oColor = vec4(mix(col, uFogColor, f), alpha);
 }
 )";
+
+std::string litFs(int pattern) {
+  const std::string which = pattern < 0 ? "int(vExtra.y + 0.5)" : std::to_string(pattern);
+  return "#version 330 core\n#define PATTERN " + which + "\n" + kLitFsBody;
+}
 
 // The outline: each part grown about its centre by a world margin that keeps `uWorldPerPixel`
 // x distance at any distance, and pushed `kPush` away from the camera: the model's own parts,

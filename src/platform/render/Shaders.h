@@ -1,12 +1,19 @@
 #pragma once
 // GLSL 330 sources of the scene passes.
+#include <string>
+
 namespace engine::shaders {
 /// The lit shader fades surfaces below the fog layer's top into the fog; from this far below the
 /// top they show the fog's colour alone.
 constexpr float kFogHidesBelow = 10;
 
 extern const char* kLitVs;
-extern const char* kLitFs;
+/// The lit shader branches on each instance's Pattern. On software GL every fragment runs every
+/// branch, so it comes in variants: one per pattern, built for that pattern alone.
+constexpr int kLitPatterns = 5;  // Pattern's values
+/// The lit fragment shader of one pattern's variant (0..kLitPatterns-1), or, for -1, the one
+/// that reads each instance's own.
+std::string litFs(int pattern);
 extern const char* kSkyVs;
 extern const char* kSkyFs;
 extern const char* kShadowFs;
