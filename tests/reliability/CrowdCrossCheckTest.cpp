@@ -14,29 +14,13 @@
 #include "platform/ui/Widgets.h"
 
 namespace {
-namespace fs = std::filesystem;
 
 // The race scene with AI runners added in rows of twenty, 0.6 apart (their capsules overlap:
 // runners pass through each other), as the crowd benchmark lays them out.
 std::string crowdScene(int enemies) {
-  std::ifstream in(std::string(ROOFTOP_CONTENT_DIR) + "/scenes/race.json");
-  nlohmann::json s = nlohmann::json::parse(in);
-  for (auto& o : s["objects"]) {
-    if (o.value("name", "") != "Enemies") continue;
-    auto& kids = o["children"];
-    const nlohmann::json proto = kids[0];
-    for (int i = int(kids.size()); i < enemies; ++i) {
-      nlohmann::json e = proto;
-      e["name"] = "Enemy" + std::to_string(i + 1);
-      e["position"] = {-5.7 + 0.6 * (i % 20), 1, -14 - 1.2 * (i / 20)};
-      kids.push_back(e);
-    }
-  }
-  if (s.contains("include"))
-    for (auto& inc : s["include"]) inc = (fs::path(ROOFTOP_CONTENT_DIR) / "scenes" / inc.get<std::string>()).string();
-  const std::string path = (fs::temp_directory_path() / "rooftop-crowd-ray-test.json").string();
-  std::ofstream(path) << s.dump();
-  return path;
+  return reliability::raceSceneWithEnemies(
+      enemies, [](int i) { return nlohmann::json{-5.7 + 0.6 * (i % 20), 1, -14 - 1.2 * (i / 20)}; },
+      "rooftop-crowd-ray-test.json");
 }
 
 struct CrossCheck {

@@ -5,11 +5,14 @@
 // leave the runner alone, take the loot (with a rewarded showing that is watched or closed) or
 // go on. Each race ends with the scene reload that the panel's control asks for.
 // Header-only: the reliability tests and the soak and budget benchmarks share it.
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "GameTypes.h"
 #include "presentation/Presentation.h"
@@ -49,6 +52,31 @@ inline size_t peakResidentBytes() {
     std::getline(in, k);
   }
   return 0;
+}
+
+/// The race scene of content/ with AI runners added up to `enemies` (copies of the first, the
+/// i-th placed at `place(i)`), written to the temporary folder as `fileName`; returns its path.
+template <class Place>
+std::string raceSceneWithEnemies(int enemies, Place place, const std::string& fileName) {
+  std::ifstream in(std::string(ROOFTOP_CONTENT_DIR) + "/scenes/race.json");
+  nlohmann::json s = nlohmann::json::parse(in);
+  for (auto& o : s["objects"]) {
+    if (o.value("name", "") != "Enemies") continue;
+    auto& kids = o["children"];
+    const nlohmann::json proto = kids[0];
+    for (int i = int(kids.size()); i < enemies; ++i) {
+      nlohmann::json e = proto;
+      e["name"] = "Enemy" + std::to_string(i + 1);
+      e["position"] = place(i);
+      kids.push_back(e);
+    }
+  }
+  namespace fs = std::filesystem;
+  if (s.contains("include"))
+    for (auto& inc : s["include"]) inc = (fs::path(ROOFTOP_CONTENT_DIR) / "scenes" / inc.get<std::string>()).string();
+  const std::string path = (fs::temp_directory_path() / fileName).string();
+  std::ofstream(path) << s.dump();
+  return path;
 }
 
 /// The game set up as `rooftop sim` sets it up: every type, physics, the stand-in host and

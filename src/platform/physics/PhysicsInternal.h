@@ -129,8 +129,12 @@ struct RayQuery {
   bool hitTriggers;
 };
 class RayTable;
-/// The fixed set is walked; the dynamic set's part comes from `table` where it can decide it.
-bool castRay(btDbvtBroadphase& bp, RayTable& table, const RayQuery& q, RaycastHit& hit);
+class RayLeafList;
+/// The broadphase's two sets packed for rays while they are small (see RayLeafList.h).
+struct RayLeafLists;
+/// Each set's part comes from its leaf list where that can decide it, the dynamic set's from
+/// `table` before that; otherwise the set is walked.
+bool castRay(btDbvtBroadphase& bp, RayTable& table, const RayLeafLists& lists, const RayQuery& q, RaycastHit& hit);
 
 /// Exact ray tests in a shape's local frame. Return false on a miss; `contains` reports an
 /// origin inside (or on) the shape, in which case there is no hit.
@@ -173,11 +177,13 @@ struct PhysicsWorld::Impl {
   uint64_t steps = 0;
   int reoptimizeIn = 0;  // steps until the broadphase tree is rebuilt again (see rebuildStructure)
   std::unique_ptr<physics::RayTable> rayTable;  // moving bodies packed for rays; stale after any move
+  std::unique_ptr<physics::RayLeafLists> rayLeaves;  // small sets packed for rays; stale likewise
 
   void makeBulletWorld();
   void destroyBulletWorld();
   void rebuildStructure();
   void optimizeTree();
+  void raysStale();  // poses or the broadphase changed: the ray table and leaf lists are rebuilt
   void syncPoses(World& w);
   void syncCollider(physics::ColliderRec& r);
   void syncTriggers();

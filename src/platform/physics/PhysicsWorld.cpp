@@ -8,6 +8,7 @@
 #include "platform/physics/LayerBroadphase.h"
 #include "platform/physics/PairGroups.h"
 #include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/RayLeafList.h"
 #include "platform/physics/RayTable.h"
 
 namespace engine {
@@ -111,6 +112,12 @@ void PhysicsWorld::Impl::makeBulletWorld() {
   // Statics are moved only by us (updateSingleAabb); Bullet refreshes the moving ones.
   dyn->setForceUpdateAllAabbs(false);
   rayTable = std::make_unique<RayTable>();
+  rayLeaves = std::make_unique<RayLeafLists>();
+}
+
+void PhysicsWorld::Impl::raysStale() {
+  rayTable->invalidate();
+  rayLeaves->stale = true;
 }
 
 void PhysicsWorld::Impl::destroyBulletWorld() {
@@ -310,7 +317,7 @@ void PhysicsWorld::Impl::buildBody(BodyRec& b) {
 
 void PhysicsWorld::Impl::rebuildStructure() {
   structureDirty = false;
-  rayTable->invalidate();
+  raysStale();
   // Colliders that left.
   for (size_t i = 0; i < colliders.size();) {
     ColliderRec& r = *colliders[i];
@@ -410,7 +417,7 @@ void PhysicsWorld::Impl::syncCollider(ColliderRec& r) {
   const Mat4& m = r.object->worldMatrix();
   if (m == r.lastWorld) return;
   r.lastWorld = m;
-  rayTable->invalidate();
+  raysStale();
   if (bt(axisScale(m)) != r.builtScale) {
     dropOwn(r);
     if (buildShape(r)) placeOwn(r);
@@ -449,7 +456,7 @@ void PhysicsWorld::Impl::syncPoses(World& w) {
     BodyRec& b = *bp;
     if (!b.body || b.object->transformVersion() == b.lastVersion) continue;
     // Moved by game code: teleport, keeping the velocity.
-    rayTable->invalidate();
+    raysStale();
     b.body->setCenterOfMassTransform(objectPose(*b.object));
     dyn->updateSingleAabb(b.body.get());
     b.lastVersion = b.object->transformVersion();
@@ -593,7 +600,7 @@ void PhysicsWorld::simulate(float dt) {
   if (m.reoptimizeIn > 0 && --m.reoptimizeIn == 0) m.optimizeTree();
   m.writeBack();
   m.syncTriggers();
-  m.rayTable->invalidate();
+  m.raysStale();
   m.collectAndDeliverEvents();
 }
 
@@ -620,7 +627,8 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& dir, float maxDistanc
   sync();
   RayQuery q{bt(origin), bt(dir / len), std::min(maxDistance, 1e6f), layerMask, impl_->settings.raysHitTriggers};
   impl_->rayTable->refresh(impl_->bodies, *impl_->broadphase, world().layerEpoch());
-  return castRay(*impl_->broadphase, *impl_->rayTable, q, hit);
+  impl_->rayLeaves->refresh(*impl_->broadphase);
+  return castRay(*impl_->broadphase, *impl_->rayTable, *impl_->rayLeaves, q, hit);
 }
 
 void PhysicsWorld::addBody(Rigidbody& rb) {

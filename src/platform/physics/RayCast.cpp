@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/physics/RayLeafList.h"
 #include "platform/physics/RayMath.h"
 #include "platform/physics/RayTable.h"
 #include "platform/physics/RayTableStats.h"
@@ -92,6 +93,8 @@ void testBody(BodyRec& b, btCollisionObject* co, const RayQuery& q, Best& best) 
   }
 }
 
+}  // namespace
+
 void testLeaf(btCollisionObject* co, const RayQuery& q, Best& best) {
   Rec* rec = recOf(co);
   if (!rec) return;
@@ -102,7 +105,6 @@ void testLeaf(btCollisionObject* co, const RayQuery& q, Best& best) {
   }
   testCollider(*static_cast<ColliderRec*>(rec), co, co->getWorldTransform(), q, best);
 }
-}  // namespace
 
 bool containsPoint(const ShapeGeom& g, const btVector3& p) {
   switch (g.kind) {
@@ -255,7 +257,7 @@ void checkAgainstWalk(btDbvtBroadphase& bp, const RayQuery& q, const Ray& ray, b
 }
 }  // namespace
 
-bool castRay(btDbvtBroadphase& bp, RayTable& table, const RayQuery& q, RaycastHit& hit) {
+bool castRay(btDbvtBroadphase& bp, RayTable& table, const RayLeafLists& lists, const RayQuery& q, RaycastHit& hit) {
   RayTableStats& stats = rayTableStats();
   ++stats.casts;
   const Ray ray = makeRay(q);
@@ -269,12 +271,13 @@ bool castRay(btDbvtBroadphase& bp, RayTable& table, const RayQuery& q, RaycastHi
   } else {
     // The fixed set (statics, bodies at rest) first, then the dynamic set: the order a single
     // walk of both trees from their roots takes.
+    // A small set is tested leaf by leaf where that settles the ray; otherwise it is walked.
     Best best;
     best.t = q.maxDistance;
-    walkSet(bp.m_sets[1], ray, q, best);
+    if (!(g_tableOn && lists.fixed.usable() && lists.fixed.cast(ray, q, best))) walkSet(bp.m_sets[1], ray, q, best);
     if (g_tableOn && table.cast(ray, q, best))
       ++stats.fromTable;
-    else
+    else if (!(g_tableOn && lists.moving.usable() && lists.moving.cast(ray, q, best)))
       walkSet(bp.m_sets[0], ray, q, best);
     found = best.found;
     if (found) {

@@ -1,16 +1,14 @@
 // The packed body table against the plain broadphase walk: the same object, distance and point,
 // bit for bit, through a dense crowd of moving bodies.
-#include <cstring>
 #include <random>
 
 #include "PhysicsFixture.h"
+#include "RayAgreement.h"
 #include "platform/physics/RayTableStats.h"
 
 namespace physics_test {
 namespace {
 using physics::rayTableStats;
-
-bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 class RayTableTest : public PhysicsFixture {
  protected:
@@ -58,21 +56,8 @@ class RayTableTest : public PhysicsFixture {
     step(2);  // moving: the bodies stay in the broadphase's dynamic set
   }
 
-  // Casts the ray with the table and with the walk alone; both must agree bit for bit.
   void expectSame(Vec3 from, Vec3 dir, float len, uint32_t mask, const std::string& what) {
-    physics::setRayTableEnabled(true);
-    RaycastHit a;
-    const bool ha = Physics::raycast(from, dir, len, a, mask);
-    physics::setRayTableEnabled(false);
-    RaycastHit b;
-    const bool hb = Physics::raycast(from, dir, len, b, mask);
-    physics::setRayTableEnabled(true);
-    ASSERT_EQ(ha, hb) << what;
-    ASSERT_EQ(a.object, b.object) << what << ": " << (a.object ? a.object->name() : "-") << " vs "
-                                  << (b.object ? b.object->name() : "-");
-    ASSERT_TRUE(sameBits(a.distance, b.distance)) << what << ": " << a.distance << " vs " << b.distance;
-    ASSERT_TRUE(sameBits(a.point.x, b.point.x) && sameBits(a.point.y, b.point.y) && sameBits(a.point.z, b.point.z))
-        << what;
+    expectRayAgreesWithWalk(from, dir, len, mask, what);
   }
 };
 

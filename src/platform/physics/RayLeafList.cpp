@@ -1,0 +1,142 @@
+// The leaves of a small broadphase set, packed for rays (see RayLeafList.h).
+//
+// Why the results are the walk's, bit for bit. The walk (walkSet in RayCast.cpp) keeps the
+// nearest hit, the first one met among equal distances, and skips a leaf only when its box
+// starts beyond the best hit so far. The list finds every leaf whose box the ray enters within
+// the walk's limit, with the walk's own box test lane by lane, and tests them (testLeaf, the
+// walk's test) in order of entry until the entries lie beyond the nearest hit by kSlack (far
+// more than the rounding of a hit against its box within kMaxLength). A leaf's own nearest hit
+// does not depend on the limit it is tested with, so this gives the nearest distance of the
+// whole set. That hit is the walk's answer when one object holds it and its box starts no later
+// than it (checked with the walk's box test): every box above it in the tree holds its box, so
+// the walk goes down to it and takes it. Hits of two objects at the very same distance depend
+// on the walk's order: the list leaves those rays to the walk.
+#include "platform/physics/RayLeafList.h"
+
+#include <cmath>
+
+namespace engine::physics {
+namespace {
+constexpr float kMaxLength = 2048;  // longer rays are walked
+constexpr float kMaxCoord = 65536;  // boxes or origins farther out make the list stand aside
+constexpr float kSlack = 4;         // leaves entered this far beyond the nearest hit are not tested
+// A direction component that is not 0 must be at least this: a nearly parallel ray magnifies the
+// rounding of its box entries (by 1 / the component) past what kSlack allows for.
+constexpr float kMinSlope = 0.05f;
+constexpr float kEmpty = 1e30f;  // a padding slot's box: a point no ray reaches
+
+bool saneBox(const btVector3& mn, const btVector3& mx) {
+  for (int i = 0; i < 3; ++i)
+    if (!(std::fabs(mn[i]) < kMaxCoord) || !(std::fabs(mx[i]) < kMaxCoord) || !(mn[i] <= mx[i])) return false;
+  return true;
+}
+}  // namespace
+
+RayLeafStats& rayLeafStats() {
+  static RayLeafStats s;
+  return s;
+}
+
+void RayLeafList::build(const btDbvt& set) {
+  usable_ = false;
+  count_ = 0;
+  objects_.clear();
+  leaves_.clear();
+  if (set.m_leaves < 0 || size_t(set.m_leaves) > kRayLeafListMax) return;
+  struct Collect : btDbvt::ICollide {
+    std::vector<const btDbvtNode*>& out;
+    explicit Collect(std::vector<const btDbvtNode*>& o) : out(o) {}
+    void Process(const btDbvtNode* leaf) override { out.push_back(leaf); }
+  } collect(leaves_);
+  if (set.m_root) btDbvt::enumLeaves(set.m_root, collect);
+  count_ = leaves_.size();
+  const size_t padded = (count_ + 3) & ~size_t(3);
+  for (auto* v : {&mnx_, &mny_, &mnz_, &mxx_, &mxy_, &mxz_}) v->assign(padded, kEmpty);
+  for (size_t i = 0; i < count_; ++i) {
+    const btDbvtVolume& v = leaves_[i]->volume;
+    if (!saneBox(v.Mins(), v.Maxs())) return;
+    mnx_[i] = v.Mins().x();
+    mny_[i] = v.Mins().y();
+    mnz_[i] = v.Mins().z();
+    mxx_[i] = v.Maxs().x();
+    mxy_[i] = v.Maxs().y();
+    mxz_[i] = v.Maxs().z();
+    auto* proxy = static_cast<btBroadphaseProxy*>(leaves_[i]->data);
+    objects_.push_back(static_cast<btCollisionObject*>(proxy->m_clientObject));
+  }
+  usable_ = true;
+}
+
+bool RayLeafList::cast(const Ray& ray, const RayQuery& q, Best& best) const {
+  RayLeafStats& stats = rayLeafStats();
+  ++stats.sets;
+  const btScalar limit = best.t;
+  if (!(limit <= kMaxLength)) return false;
+  for (int i = 0; i < 3; ++i)
+    if ((q.dir[i] != 0 && std::fabs(q.dir[i]) < kMinSlope) || !(std::fabs(q.origin[i]) < kMaxCoord)) return false;
+
+  // The leaves whose box the ray enters within the limit, with their entries.
+  struct Entered {
+    float t;
+    uint32_t leaf;
+  } entered[kRayLeafListMax];
+  size_t n = 0;
+  alignas(16) float t0s[4];
+  const __m128 ox = _mm_set1_ps(ray.o.x()), oy = _mm_set1_ps(ray.o.y()), oz = _mm_set1_ps(ray.o.z());
+  const __m128 ix = _mm_set1_ps(ray.inv.x()), iy = _mm_set1_ps(ray.inv.y()), iz = _mm_set1_ps(ray.inv.z());
+  const __m128 tMax = _mm_set1_ps(limit), zero = _mm_setzero_ps();
+  for (size_t i = 0; i < count_; i += 4) {
+    // slab() of RayMath.h, four boxes at once (the same operations lane by lane).
+    const __m128 ax = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(&mnx_[i]), ox), ix);
+    const __m128 bx = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(&mxx_[i]), ox), ix);
+    const __m128 ay = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(&mny_[i]), oy), iy);
+    const __m128 by = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(&mxy_[i]), oy), iy);
+    const __m128 az = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(&mnz_[i]), oz), iz);
+    const __m128 bz = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(&mxz_[i]), oz), iz);
+    const __m128 t0 = _mm_max_ps(_mm_max_ps(_mm_min_ps(ax, bx), _mm_min_ps(ay, by)), _mm_max_ps(_mm_min_ps(az, bz), zero));
+    const __m128 t1 = _mm_min_ps(_mm_min_ps(_mm_max_ps(ax, bx), _mm_max_ps(ay, by)), _mm_min_ps(_mm_max_ps(az, bz), tMax));
+    int m = _mm_movemask_ps(_mm_cmple_ps(t0, t1));
+    if (!m) continue;
+    _mm_store_ps(t0s, t0);
+    for (; m; m &= m - 1) {
+      const int lane = __builtin_ctz(unsigned(m));
+      entered[n++] = {t0s[lane], uint32_t(i) + uint32_t(lane)};
+    }
+  }
+  // Nearest entry first (a few leaves at most).
+  for (size_t k = 1; k < n; ++k)
+    for (size_t j = k; j > 0 && entered[j].t < entered[j - 1].t; --j) std::swap(entered[j], entered[j - 1]);
+
+  bool found = false, tie = false;
+  btScalar nearest = 0;
+  SceneObject* object = nullptr;
+  uint32_t at = 0;
+  for (size_t k = 0; k < n; ++k) {
+    if (found && entered[k].t > nearest + kSlack) break;
+    Best own;
+    own.t = limit;
+    testLeaf(objects_[entered[k].leaf], q, own);
+    if (!own.found) continue;
+    if (!found || own.t < nearest) {
+      found = true;
+      tie = false;
+      nearest = own.t;
+      object = own.object;
+      at = entered[k].leaf;
+    } else if (own.t == nearest && own.object != object) {
+      tie = true;
+    }
+  }
+  if (!found || (best.found && nearest >= best.t)) {  // on equal distances the earlier set's hit is met first
+    ++stats.settled;
+    return true;
+  }
+  btScalar te;
+  if (tie || !slab(leaves_[at]->volume, ray, nearest, te)) return false;
+  best.found = true;
+  best.t = nearest;
+  best.object = object;
+  ++stats.settled;
+  return true;
+}
+}  // namespace engine::physics
