@@ -52,6 +52,7 @@ TEST(CrowdCrossCheckTest, RaysAndPairSearchesAgreeWithThePlainWayThroughAPackedR
   // The table and the cache must actually have taken the rays, or the comparison proves nothing.
   EXPECT_GT(rays.fromTable + rays.fromCache - rays0.fromTable - rays0.fromCache, casts / 2) << casts << " rays cast";
   EXPECT_EQ(checked, casts);
+  EXPECT_GT(rays.patches, rays0.patches) << "no respawn was patched into the table";
   EXPECT_EQ(pairs.mismatches - pairs0.mismatches, 0u) << pairs.checked - pairs0.checked << " searches compared";
   EXPECT_GT(pairs.checked - pairs0.checked, 150u * 100) << "the runners' leaves hardly moved";
   EXPECT_GT(pairs.countOnly - pairs0.countOnly, (pairs.checked - pairs0.checked) / 2) << "runners could pair";

@@ -456,7 +456,8 @@ void PhysicsWorld::Impl::syncPoses(World& w) {
     BodyRec& b = *bp;
     if (!b.body || b.object->transformVersion() == b.lastVersion) continue;
     // Moved by game code: teleport, keeping the velocity.
-    raysStale();
+    rayTable->bodyMoved(b);  // patched in before the next ray; the leaf lists are rebuilt
+    rayLeaves->stale = true;
     b.body->setCenterOfMassTransform(objectPose(*b.object));
     dyn->updateSingleAabb(b.body.get());
     b.lastVersion = b.object->transformVersion();

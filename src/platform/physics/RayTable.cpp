@@ -59,10 +59,55 @@ void RayTable::refresh(const std::vector<std::unique_ptr<BodyRec>>& bodies, cons
     layerEpoch_ = layerEpoch;
     cache_.newGeneration();
   }
-  if (!stale_) return;
+  if (!stale_) {
+    if (moved_.empty()) return;
+    cache_.newGeneration();
+    bool patched = true;
+    for (const BodyRec* b : moved_) patched = patched && patch(*b, bp);
+    moved_.clear();
+    if (patched) {
+      ++rayTableStats().patches;
+      return;
+    }
+  }
   stale_ = false;
+  moved_.clear();
   cache_.newGeneration();
+  ++rayTableStats().rebuilds;
   build(bodies, bp);
+}
+
+// A moved body's new pose and leaf box, as build() would read them. Only the body's own leaf
+// changed (a move updates that leaf alone); the tree's inner nodes, which firstInWalk reads, are
+// read live. False where only a rebuild will do: the body was not in the table (it joined the
+// dynamic set from the fixed set, say), its box is out of range, or too many moved.
+bool RayTable::patch(const BodyRec& b, const btDbvtBroadphase& bp) {
+  constexpr size_t kMaxLoose = 8;  // each is tested by every ray
+  if (!b.body || !b.single) return false;
+  auto* proxy = static_cast<const btDbvtProxy*>(b.body->getBroadphaseHandle());
+  if (!proxy || !proxy->leaf || proxy->stage == btDbvtBroadphase::STAGECOUNT) return false;
+  const size_t loose = groups_.size() - looseFrom_;
+  if (entries_.size() - loose != size_t(bp.m_sets[0].m_leaves)) return false;
+  const btDbvtVolume& v = proxy->leaf->volume;
+  if (!saneBox(v.Mins(), v.Maxs())) return false;
+  const Entry now{b.body->getWorldTransform(), b.singleGeom, v.Mins(), v.Maxs(), proxy->leaf, b.object};
+  for (size_t gi = looseFrom_; gi < groups_.size(); ++gi) {  // moved before: takes its new place
+    Entry& e = entries_[groups_[gi].first];
+    if (e.leaf != proxy->leaf) continue;
+    e = now;
+    groups_[gi].mn = now.mn;
+    groups_[gi].mx = now.mx;
+    return true;
+  }
+  if (loose == kMaxLoose) return false;
+  for (Entry& e : entries_) {
+    if (e.leaf != proxy->leaf || !e.object) continue;
+    e.object = nullptr;  // stays in its group (same pose as the others there), skipped
+    groups_.push_back({uint32_t(entries_.size()), 1, now.mn, now.mx, 0});
+    entries_.push_back(now);
+    return true;
+  }
+  return false;
 }
 
 void RayTable::build(const std::vector<std::unique_ptr<BodyRec>>& bodies, const btDbvtBroadphase& bp) {
@@ -144,6 +189,7 @@ void RayTable::group() {
     grouped.push_back(e);
   }
   entries_.swap(grouped);
+  looseFrom_ = groups_.size();
 }
 
 void RayTable::index() {
@@ -250,35 +296,39 @@ void RayTable::testCell(size_t k, const Ray& ray, const RayQuery& q, btScalar li
     const __m128 dy = _mm_sub_ps(ly, _mm_min_ps(_mm_max_ps(ly, _mm_sub_ps(zero, h)), h));
     const __m128 d2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(lx, lx), _mm_mul_ps(dy, dy)), _mm_mul_ps(lz, lz));
     const __m128 inside = _mm_cmple_ps(d2, _mm_loadu_ps(&s.r2[i]));
-    for (int m = _mm_movemask_ps(_mm_andnot_ps(inside, enters)); m; m &= m - 1) {
-      Group& g = groups_[s.group[i + uint32_t(__builtin_ctz(unsigned(m)))]];
-      if (g.seen == ray_) continue;  // listed in an earlier cell too
-      g.seen = ray_;
-      // testBody's tests for a body of one collider, on the copy of its pose: once for the group
-      // (the same pose and shape give the same answers), the layer for each body.
-      const Entry& e = entries_[g.first];
-      const btVector3 lo = e.pose.invXform(q.origin);
-      if (containsPoint(e.geom, lo)) continue;
-      bool tested = false, hit = false;
-      btScalar t = 0;
-      for (uint32_t idx = g.first; idx < g.first + g.count; ++idx) {
-        if (!layerOk(q, entries_[idx].object)) continue;
-        if (!tested) {
-          tested = true;
-          const btVector3 ld = q.dir * e.pose.getBasis();
-          bool contains;
-          hit = rayShape(e.geom, lo, ld, limit, t, contains);
-        }
-        if (!hit) break;
-        if (near.entry < 0 || t < near.t) {
-          near.t = t;
-          near.entry = int(idx);
-          near.tied->clear();
-          near.tied->push_back(int(idx));
-        } else if (t == near.t) {
-          near.tied->push_back(int(idx));
-        }
-      }
+    for (int m = _mm_movemask_ps(_mm_andnot_ps(inside, enters)); m; m &= m - 1)
+      testGroup(s.group[i + uint32_t(__builtin_ctz(unsigned(m)))], q, limit, near);
+  }
+}
+
+void RayTable::testGroup(uint32_t gi, const RayQuery& q, btScalar limit, Near& near) {
+  Group& g = groups_[gi];
+  if (g.seen == ray_) return;  // listed in an earlier cell too
+  g.seen = ray_;
+  // testBody's tests for a body of one collider, on the copy of its pose: once for the group
+  // (the same pose and shape give the same answers), the layer for each body.
+  const Entry& e = entries_[g.first];
+  const btVector3 lo = e.pose.invXform(q.origin);
+  if (containsPoint(e.geom, lo)) return;
+  bool tested = false, hit = false;
+  btScalar t = 0;
+  for (uint32_t idx = g.first; idx < g.first + g.count; ++idx) {
+    const SceneObject* o = entries_[idx].object;
+    if (!o || !layerOk(q, o)) continue;  // moved away, or a layer the ray does not see
+    if (!tested) {
+      tested = true;
+      const btVector3 ld = q.dir * e.pose.getBasis();
+      bool contains;
+      hit = rayShape(e.geom, lo, ld, limit, t, contains);
+    }
+    if (!hit) return;
+    if (near.entry < 0 || t < near.t) {
+      near.t = t;
+      near.entry = int(idx);
+      near.tied->clear();
+      near.tied->push_back(int(idx));
+    } else if (t == near.t) {
+      near.tied->push_back(int(idx));
     }
   }
 }
@@ -388,6 +438,10 @@ bool RayTable::cast(const Ray& ray, const RayQuery& q, Best& best) {
       if (i == (dx < 0 ? ia : ib)) break;
     }
   }
+  // Bodies moved since the rebuild, wherever they are: the walk's box test, then as in a cell.
+  btScalar te;
+  for (size_t gi = looseFrom_; gi < groups_.size(); ++gi)
+    if (slab(groups_[gi].mn.m_floats, groups_[gi].mx.m_floats, ray, limit, te)) testGroup(uint32_t(gi), q, limit, near);
   if (near.entry < 0) return true;                  // no body hit within the limit
   if (best.found && near.t >= best.t) return true;  // equal: the fixed set's hit is met first
   if (tied_.size() > 1) {
@@ -396,7 +450,6 @@ bool RayTable::cast(const Ray& ray, const RayQuery& q, Best& best) {
     if (near.entry < 0) return false;
   }
   const Entry& e = entries_[size_t(near.entry)];
-  btScalar te;
   if (!slab(e.mn.m_floats, e.mx.m_floats, ray, near.t, te)) return false;  // the walk could skip it
   best.found = true;
   best.t = near.t;

@@ -19,6 +19,12 @@ class RayTable {
  public:
   /// Poses or the broadphase changed: rebuilt before the next ray.
   void invalidate() { stale_ = true; }
+  /// Game code moved one body (a respawn, say): patched in before the next ray, where the table
+  /// can take it, else rebuilt.
+  void bodyMoved(const BodyRec& b) {
+    if (stale_ || !usable_) stale_ = true;
+    else moved_.push_back(&b);
+  }
   /// Rebuilds from the bodies if anything changed since the last time; `layerEpoch` is the
   /// world's (rays read objects' layers).
   void refresh(const std::vector<std::unique_ptr<BodyRec>>& bodies, const btDbvtBroadphase& bp, uint64_t layerEpoch);
@@ -39,7 +45,9 @@ class RayTable {
     SceneObject* object;
   };
   // Bodies at the very same pose with the same shape (runners that respawned on one spot and
-  // move in step) are one group: listed once, tested once.
+  // move in step) are one group: listed once, tested once. A body moved since the rebuild is left
+  // in its group without its object (skipped) and gets a group of its own past looseFrom_, out of
+  // the grid: every ray tests those.
   struct Group {
     uint32_t first, count;  // their entries
     btVector3 mn, mx;       // the union of their boxes
@@ -52,6 +60,8 @@ class RayTable {
   std::vector<Entry> entries_;  // grouped
   std::vector<Group> groups_;
   uint32_t ray_ = 0;
+  std::vector<const BodyRec*> moved_;  // moved since the last ray
+  size_t looseFrom_ = 0;               // groups_ from here are moved bodies, not in the grid
 
   // Grid over X and Z: each cell lists the entries whose box (grown by a margin) overlaps it,
   // as runs of four slots in columns (padded with empty slots).
@@ -74,12 +84,15 @@ class RayTable {
   std::vector<int> tied_;
 
   void build(const std::vector<std::unique_ptr<BodyRec>>& bodies, const btDbvtBroadphase& bp);
+  bool patch(const BodyRec& b, const btDbvtBroadphase& bp);
   void group();
   void index();
   int cellX(float x) const;
   int cellZ(float z) const;
   // Tests the entries listed in cell k whose box the ray enters within `limit`.
   void testCell(size_t k, const Ray& ray, const RayQuery& q, btScalar limit, Near& near);
+  // The walk's tests of a group's body (once), its bodies' layers (each), unless tested already.
+  void testGroup(uint32_t gi, const RayQuery& q, btScalar limit, Near& near);
   // Of the bodies hit at the same distance, the one the walk meets first; -1 if the walk could
   // skip one of them.
   int firstInWalk(const Ray& ray, btScalar t) const;

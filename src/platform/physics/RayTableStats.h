@@ -10,6 +10,8 @@ struct RayTableStats {
   uint64_t fromTable = 0;   // whose moving bodies came from the table
   uint64_t fromCache = 0;   // the same query again, with nothing changed since
   uint64_t ties = 0;        // two bodies or more hit at the same distance (settled by the tree's order)
+  uint64_t rebuilds = 0;    // table rebuilt before a ray (after a step, say)
+  uint64_t patches = 0;     // bodies moved by game code patched in instead
   uint64_t checked = 0;     // cast both ways (cross-check on)
   uint64_t mismatches = 0;  // of those, different results (object or distance bits)
 };

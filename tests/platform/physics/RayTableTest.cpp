@@ -111,5 +111,50 @@ TEST_F(RayTableTest, EdgeCasesMatchTheWalk) {
   EXPECT_EQ(twins[0]->position(), twins[1]->position());
   EXPECT_EQ(twins[0]->position(), twins[2]->position());
 }
+// Game code moves bodies between rays (respawns): the table takes them in without a rebuild, up
+// to a few; rays must still agree with the walk near the new spots, the old ones and elsewhere.
+TEST_F(RayTableTest, BodiesMovedBetweenRaysMatchTheWalk) {
+  buildPile();
+  const Vec3 twin = twins[0]->position();
+  struct Move {
+    const char* what;
+    std::vector<size_t> bodies;  // of the crowd
+    Vec3 to;                     // for the first; the others a step apart along X
+  };
+  const Move moves[] = {
+      {"into the pile", {3}, {0.4f, 1.5f, -0.3f}},
+      {"the same body again", {3}, {-0.8f, 2, 0.6f}},
+      {"onto the twins (same pose and shape)", {1}, twin},
+      {"a turned body", {11}, {1, 1.2f, 1}},
+      {"out of the grid", {4}, {80, 2, 0}},
+      {"a box and a sphere", {5, 9}, {-1, 1.5f, -1}},
+      {"more than the table takes in", {20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31}, {-3, 1.5f, 2}},
+  };
+  const uint32_t masks[] = {kDefaultRayMask, ~0u, 1u << 8, 1u << 2};
+  expectSame(Vec3(0, 1.5f, -8), Vec3(0, 0, 1), 200, kDefaultRayMask, "before the moves");  // the table is built
+  const physics::RayTableStats before = rayTableStats();
+  for (const Move& m : moves) {
+    std::vector<Vec3> from;
+    for (size_t k = 0; k < m.bodies.size(); ++k) {
+      SceneObject* o = crowd[m.bodies[k]];
+      from.push_back(o->position());
+      o->setPosition(m.to + Vec3(0.7f * float(k), 0, 0));
+    }
+    for (int i = 0; i < 300; ++i) {
+      const size_t k = size_t(i) % m.bodies.size();
+      const Vec3 to = m.to + Vec3(0.7f * float(k), 0, 0);
+      const Vec3 aim = glm::normalize(Vec3(uni(-1, 1), uni(-0.5f, 0.5f), uni(-1, 1)));
+      const Vec3 at = i % 3 == 0 ? to + Vec3(uni(-0.4f, 0.4f), uni(-1, 1), uni(-0.4f, 0.4f)) - aim * uni(0, 20)
+                      : i % 3 == 1 ? from[k] - aim * uni(0, 10)
+                                   : Vec3(uni(-4, 4), uni(0.6f, 4), uni(-4, 4));
+      expectSame(at, aim, uni(1, 300), masks[size_t(i) % 4], std::string(m.what) + " " + std::to_string(i));
+    }
+  }
+  const physics::RayTableStats& now = rayTableStats();
+  EXPECT_GE(now.patches - before.patches, 6u) << "the moves were not patched in";
+  EXPECT_GE(now.rebuilds - before.rebuilds, 1u) << "too many moves did not rebuild";
+  EXPECT_GT(now.fromTable - before.fromTable, (now.casts - before.casts) / 4) << "the table took too few rays";
+  EXPECT_GT(now.ties, before.ties) << "the moved twin was never hit with the others";
+}
 }  // namespace
 }  // namespace physics_test
