@@ -27,6 +27,7 @@ struct CrossCheck {
 };
 
 TEST(RaceRayCrossCheckTest, RaysOfATwentyRunnerRaceAgreeWithThePlainWalk) {
+  const uint64_t ties0 = engine::physics::rayLeafStats().ties;
   for (int stage : {10, 20, 60}) {
     reliability::GameHarness game(3, "", raceScene(19));
     engine::World& w = game.world();
@@ -46,5 +47,6 @@ TEST(RaceRayCrossCheckTest, RaysOfATwentyRunnerRaceAgreeWithThePlainWalk) {
     // Both sets of most rays must have come from the lists, or the comparison proves little.
     EXPECT_GT(leaves.settled - leaves0.settled, casts * 3 / 2) << "stage " << stage;
   }
+  EXPECT_GT(engine::physics::rayLeafStats().ties, ties0) << "no runners were hit together";
 }
 }  // namespace

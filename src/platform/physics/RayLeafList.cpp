@@ -7,12 +7,15 @@
 // walk's test) in order of entry until the entries lie beyond the nearest hit by kSlack (far
 // more than the rounding of a hit against its box within kMaxLength). A leaf's own nearest hit
 // does not depend on the limit it is tested with, so this gives the nearest distance of the
-// whole set. That hit is the walk's answer when one object holds it and its box starts no later
-// than it (checked with the walk's box test): every box above it in the tree holds its box, so
-// the walk goes down to it and takes it. Hits of two objects at the very same distance depend
-// on the walk's order: the list leaves those rays to the walk.
+// whole set. Until the walk takes the nearest hit, its best is the next distance some other leaf
+// is hit at, or farther; so it goes down to a leaf hit nearest when that leaf's box starts by
+// then (checked with the walk's box test): every box above it in the tree holds its box. If one
+// object holds the nearest hit, that is the walk's answer. Hits of several objects at the very
+// same distance go to the one the walk meets first, found from the tree (firstInWalk), when the
+// walk meets them all: their boxes start by that distance.
 #include "platform/physics/RayLeafList.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine::physics {
@@ -107,36 +110,92 @@ bool RayLeafList::cast(const Ray& ray, const RayQuery& q, Best& best) const {
   for (size_t k = 1; k < n; ++k)
     for (size_t j = k; j > 0 && entered[j].t < entered[j - 1].t; --j) std::swap(entered[j], entered[j - 1]);
 
+  // Every leaf hit at the nearest distance (of more than one object: a tie), and the next
+  // distance any other leaf is hit at.
   bool found = false, tie = false;
-  btScalar nearest = 0;
-  SceneObject* object = nullptr;
-  uint32_t at = 0;
+  btScalar nearest = 0, next = limit;
+  uint32_t at[kRayLeafListMax];
+  SceneObject* hitBy[kRayLeafListMax];
+  size_t nAt = 0;
   for (size_t k = 0; k < n; ++k) {
-    if (found && entered[k].t > nearest + kSlack) break;
+    if (found && entered[k].t > nearest + kSlack) {
+      // Leaves past here are hit beyond nearest + kSlack / 2 at least.
+      next = std::min(next, nearest + kSlack / 2);
+      break;
+    }
     Best own;
     own.t = limit;
     testLeaf(objects_[entered[k].leaf], q, own);
     if (!own.found) continue;
     if (!found || own.t < nearest) {
+      if (found) next = nearest;
       found = true;
       tie = false;
       nearest = own.t;
-      object = own.object;
-      at = entered[k].leaf;
-    } else if (own.t == nearest && own.object != object) {
-      tie = true;
+      nAt = 0;
+    } else if (own.t == nearest) {
+      tie |= own.object != hitBy[0];
+    } else {
+      next = std::min(next, own.t);
+      continue;
     }
+    at[nAt] = entered[k].leaf;
+    hitBy[nAt++] = own.object;
   }
   if (!found || (best.found && nearest >= best.t)) {  // on equal distances the earlier set's hit is met first
     ++stats.settled;
     return true;
   }
   btScalar te;
-  if (tie || !slab(leaves_[at]->volume, ray, nearest, te)) return false;
+  size_t first = 0;
+  if (!tie) {
+    // Until the walk takes one of them its best hit is `next` or farther: it goes down to any of
+    // them whose box starts by then.
+    while (first < nAt && !slab(leaves_[at[first]]->volume, ray, next, te)) ++first;
+    if (first == nAt) return false;
+  } else {
+    // The walk must meet every one of them, whatever it took before.
+    for (size_t k = 0; k < nAt; ++k)
+      if (!slab(leaves_[at[k]]->volume, ray, nearest, te)) return false;
+    ++stats.ties;
+    first = firstInWalk(ray, nearest, at, nAt);
+  }
   best.found = true;
   best.t = nearest;
-  best.object = object;
+  best.object = hitBy[first];
   ++stats.settled;
   return true;
+}
+
+namespace {
+int depthOf(const btDbvtNode* n) {
+  int d = 0;
+  for (; n->parent; n = n->parent) ++d;
+  return d;
+}
+}  // namespace
+
+// The walk goes down the tree nearer child first (the child whose box the ray enters first; the
+// first child on equal entries) and finishes a child's subtree before the other's. So of two
+// leaves, the first met is the one under the nearer child of their lowest common node.
+size_t RayLeafList::firstInWalk(const Ray& ray, btScalar t, const uint32_t* at, size_t n) const {
+  size_t first = 0;
+  for (size_t k = 1; k < n; ++k) {
+    const btDbvtNode* a = leaves_[at[first]];
+    const btDbvtNode* b = leaves_[at[k]];
+    int da = depthOf(a), db = depthOf(b);
+    const btDbvtNode* cb = b;  // the child of the common node on b's side
+    for (; da > db; --da) a = a->parent;
+    for (; db > da; --db) cb = b, b = b->parent;
+    while (a != b) {
+      a = a->parent;
+      cb = b, b = b->parent;
+    }
+    btScalar t0, t1;
+    slab(a->childs[0]->volume, ray, t, t0);
+    slab(a->childs[1]->volume, ray, t, t1);
+    if (cb == (t0 <= t1 ? a->childs[0] : a->childs[1])) first = k;
+  }
+  return first;
 }
 }  // namespace engine::physics

@@ -18,8 +18,8 @@ class RayLeafList {
   void build(const btDbvt& set);
   bool usable() const { return usable_; }
   /// What walkSet over the set would leave in `best` (the nearest hit so far, in and out).
-  /// False when the list cannot settle it (hits of two objects at the very same distance, a
-  /// hit the walk might skip, a ray out of range): `best` is untouched and the caller walks.
+  /// False when the list cannot settle it (a hit the walk might skip, a ray out of range):
+  /// `best` is untouched and the caller walks.
   bool cast(const Ray& ray, const RayQuery& q, Best& best) const;
 
  private:
@@ -29,6 +29,9 @@ class RayLeafList {
   std::vector<float> mnx_, mny_, mnz_, mxx_, mxy_, mxz_;
   std::vector<btCollisionObject*> objects_;
   std::vector<const btDbvtNode*> leaves_;
+
+  // Of the leaves `at[0..n)`, all hit at `t`, the one the walk meets first.
+  size_t firstInWalk(const Ray& ray, btScalar t, const uint32_t* at, size_t n) const;
 };
 
 /// Both sets of a broadphase, rebuilt before the first ray after any change.

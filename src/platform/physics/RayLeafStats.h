@@ -11,6 +11,7 @@ inline constexpr size_t kRayLeafListMax = 64;
 struct RayLeafStats {
   uint64_t sets = 0;     // set casts asked of a usable list
   uint64_t settled = 0;  // of those, decided by the list
+  uint64_t ties = 0;     // of those, hits of several objects at the same distance (settled by the tree's order)
 };
 RayLeafStats& rayLeafStats();
 }  // namespace engine::physics

@@ -1,6 +1,6 @@
 // The leaf lists of small broadphase sets against the plain walk: the same object, distance and
 // point, bit for bit, on a short course with a few moving bodies, including hits of two objects
-// at the very same distance (which the lists leave to the walk).
+// at the very same distance (settled by the tree's order).
 #include <random>
 
 #include "PhysicsFixture.h"
@@ -122,7 +122,7 @@ TEST_F(RayLeafListTest, HitsAtTheSameDistanceMatchTheWalk) {
   const physics::RayLeafStats before = rayLeafStats();
   for (const Case& k : cases) expectSame(k.from, k.dir, k.len, kDefaultRayMask, k.what);
   const physics::RayLeafStats& now = rayLeafStats();
-  EXPECT_LT(now.settled - before.settled, now.sets - before.sets) << "no ray was left to the walk";
+  EXPECT_GT(now.ties, before.ties) << "no two objects were hit at the same distance";
 }
 
 TEST_F(RayLeafListTest, ACourseOfManyStaticsIsWalked) {
