@@ -1,6 +1,7 @@
 // Figures of the browser build (a benchmark, not a test: it asserts nothing, it prints figures):
 // total transfer size gzipped, first frame in headless Chromium on a fresh profile, main-thread
-// work per frame in a stage-20 race, and memory.
+// work per frame and frames drawn in a stage-20 race at 1, 2 and 3 device pixels per CSS pixel (a
+// phone's screen is 2 or 3), and memory.
 //
 //   node web/browser-bench.mjs [build/web/app]
 import fs from 'node:fs';
@@ -58,26 +59,32 @@ await page.reload();
 await page.waitForFunction('Module.firstFrameMs > 0', { timeout: 60000 });
 const s = await waitFor(page, 'the race scene', (s) => button(s, 'Canvas/GamePanel/PlayButton'), 60);
 const level = s.prefs.LevelNo;
+// The play button's centre in CSS pixels (the state's rect is in drawable pixels, 1 per CSS pixel here).
 const r = button(s, 'Canvas/GamePanel/PlayButton').rect;
 // Timed without the state file (its JSON dump of every object twice a second is a test aid):
 // the same page again, the play button where the state said it is.
-await page.goto(url);
-await page.waitForFunction('Module.firstFrameMs > 0', { timeout: 60000 });
-await sleep(1500);
-await page.touchscreen.tap((r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
-await sleep(1000);
-await page.evaluate(() => {
-  Module.frameWork = [];
-  let t = 0;
-  Module.preMainLoop = () => { t = performance.now(); };
-  Module.postMainLoop = () => { Module.frameWork.push(performance.now() - t); };
-});
-await sleep(6000);
-const work = await page.evaluate(() => Module.frameWork);
+for (const dpr of [1, 2, 3]) {
+  await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: dpr });
+  await page.goto(url);
+  await page.waitForFunction('Module.firstFrameMs > 0', { timeout: 60000 });
+  await sleep(1500);
+  await page.touchscreen.tap((r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
+  await sleep(1000);
+  await page.evaluate(() => {
+    Module.frameWork = [];
+    let t = 0;
+    Module.preMainLoop = () => { t = performance.now(); };
+    Module.postMainLoop = () => { Module.frameWork.push(performance.now() - t); };
+  });
+  await sleep(6000);
+  const work = await page.evaluate(() => Module.frameWork);
+  const px = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
+  const mean = work.reduce((a, b) => a + b, 0) / work.length;
+  const p95 = [...work].sort((a, b) => a - b)[Math.floor(work.length * 0.95)];
+  console.log(`bench: stage ${level} race at ${dpr} device px per CSS px (${px[0]}x${px[1]}): ${work.length} frames in 6 s, ` +
+              `main-thread work per frame mean ${mean.toFixed(2)} ms, median ${median(work).toFixed(2)} ms, p95 ${p95.toFixed(2)} ms`);
+}
 const mem = await page.evaluate(() => ({ heap: Module.HEAP8.length, js: performance.memory ? performance.memory.usedJSHeapSize : 0 }));
-const mean = work.reduce((a, b) => a + b, 0) / work.length;
-const p95 = [...work].sort((a, b) => a - b)[Math.floor(work.length * 0.95)];
-console.log(`bench: stage ${level} race: ${work.length} frames in 6 s, main-thread work per frame mean ${mean.toFixed(2)} ms, median ${median(work).toFixed(2)} ms, p95 ${p95.toFixed(2)} ms`);
 console.log(`bench: memory: wasm heap ${(mem.heap / 1048576).toFixed(0)} MB, JS heap used ${(mem.js / 1048576).toFixed(1)} MB`);
 await browser.close();
 fs.rmSync(profile, { recursive: true, force: true });

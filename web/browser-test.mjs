@@ -1,8 +1,10 @@
 // The browser build in Debian's headless Chromium, driven by touch like a phone player: load and
-// first frame in a portrait phone viewport (390x844, touch), the race started by a tap and steered
-// by fingers held on the on-screen arrows (the first tap lets the page's sound run), the win panel, the rewarded stand-in and the loot panel,
-// a hidden page that pauses, a reload that keeps LevelNo (IndexedDB saves), then a landscape
-// viewport. Screenshots of each step go to the output folder.
+// first frame in a portrait phone viewport (390x844 at 3 device pixels per CSS pixel, touch), the
+// shop opened and closed by taps, the race started by a tap (the tap lets the page's sound run)
+// and steered by fingers held on the on-screen arrows, the phone turned sideways and back
+// mid-race, a hidden page and a page that loses the focus (both pause), the pause button, the win
+// panel, the rewarded stand-in and the loot panel, a reload that keeps LevelNo (IndexedDB saves),
+// then a landscape viewport. Screenshots of each step go to the output folder.
 //
 //   node web/browser-test.mjs [build/web/app] [web-out]
 import fs from 'node:fs';
@@ -32,6 +34,8 @@ async function open(viewport) {
   return p;
 }
 async function shot(name) { await page.screenshot({ path: path.join(out, name + '.png') }); console.log(`web: screenshot ${out}/${name}.png`); }
+const PORTRAIT = { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 3 };
+const SIDEWAYS = { ...PORTRAIT, width: PORTRAIT.height, height: PORTRAIT.width };
 // Drawable pixels (the game's coordinates) to CSS pixels.
 async function center(s, rect) {
   const k = s.ui.width / (await page.evaluate(() => window.innerWidth));
@@ -63,26 +67,44 @@ const log = (s) => s.log || [];
 
 try {
   // Portrait phone.
-  page = await open({ width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 1 });
+  page = await open(PORTRAIT);
   ok(`portrait: first frame ${Math.round(await page.evaluate('Module.firstFrameMs'))} ms after navigation`);
   let s = await waitFor(page, 'the race scene', (s) => button(s, 'Canvas/GamePanel/PlayButton'), 60);
-  check(s.ui.width === 390 && s.ui.height === 844, `the canvas follows the portrait viewport (${s.ui.width}x${s.ui.height})`);
+  const fills = (s, v) => s.ui.width === v.width * v.deviceScaleFactor && s.ui.height === v.height * v.deviceScaleFactor;
+  check(fills(s, PORTRAIT), `the canvas fills the portrait viewport at full resolution (${s.ui.width}x${s.ui.height})`);
   const level0 = s.prefs.LevelNo || 0;
   await shot('01-portrait-start');
 
+  // The shop opens and closes by taps, and a tab switches its list.
+  await tap('Canvas/GamePanel/ShopButton');
+  s = await waitFor(page, 'the shop', (s) => objects(s).ShopPanel?.active && button(s, 'ShopPanel/ShopCanvas/TrailTab'), 10);
+  await tap('ShopPanel/ShopCanvas/TrailTab');
+  await shot('01-portrait-shop');
+  await tap('ShopPanel/ShopCanvas/ShopCloseButton');
+  await waitFor(page, 'the shop to close', (s) => !objects(s).ShopPanel?.active && button(s, 'Canvas/GamePanel/PlayButton'), 10);
+  ok('taps open the shop, switch its tab and close it');
+
   // Sound: the game opens SDL's audio device at start. A phone's browser keeps the page's
-  // AudioContext suspended until the player touches the page; headless Chromium starts it running
-  // whatever its autoplay flags say, so the test suspends it as a phone would, and the first tap
-  // must resume it.
+  // AudioContext suspended until the player touches the page, and lets it start only from an
+  // event that counts as the player's gesture: a touch's end, a click or a key, not a touch's
+  // start. Headless Chromium starts it running and lets any event start it, so the test suspends
+  // it as a phone would and notes in which event each start was asked for.
   const audioState = () => page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'));
   check((await audioState()) !== 'none', `the page opened an AudioContext (${await audioState()} before any touch)`);
-  await page.evaluate(() => Module.SDL2.audioContext.suspend());
+  await page.evaluate(() => {
+    const ctx = Module.SDL2.audioContext, resume = ctx.resume.bind(ctx);
+    window.rooftopResumedIn = [];
+    ctx.resume = () => { window.rooftopResumedIn.push(window.event ? window.event.type : 'no event'); return resume(); };
+    return ctx.suspend();
+  });
   check((await audioState()) === 'suspended', 'the AudioContext suspended, as on a phone before the first touch');
   await tap('Canvas/GamePanel/PlayButton');
   s = await waitFor(page, 'the race to start', (s) => !objects(s)['Canvas/GamePanel/PlayButton']?.active, 10);
   ok('a tap on the play button started the race');
   for (let i = 0; i < 20 && (await audioState()) !== 'running'; i++) await new Promise((r) => setTimeout(r, 100));
-  check((await audioState()) === 'running', `after the first tap the AudioContext runs (${await audioState()})`);
+  const resumedIn = await page.evaluate(() => window.rooftopResumedIn);
+  check((await audioState()) === 'running' && resumedIn.some((t) => ['touchend', 'pointerup', 'click'].includes(t)),
+        `after the first tap the AudioContext runs, started from a gesture a phone accepts (${await audioState()}, asked in: ${resumedIn.join(', ')})`);
   // And the game's mixer fills SDL's output buffers: the loudest sample of the next second.
   await page.evaluate(() => {
     const node = Module.SDL2.audio.scriptProcessorNode, fill = node.onaudioprocess;
@@ -104,6 +126,24 @@ try {
         `fingers held on the arrows steer both ways (right ${right.toFixed(2)}, left ${left.toFixed(2)})`);
   await shot('02-portrait-race');
 
+  // The phone turned sideways mid-race: the canvas and the controls follow, the arrows still
+  // steer, and back upright.
+  const relaid = async (v, what) => {
+    await page.setViewport(v);
+    const s = await waitFor(page, `the ${what} layout`, (s) => fills(s, v) && button(s, 'Canvas/GamePanel/LeftButton'), 10);
+    const [l, r] = ['Left', 'Right'].map((d) => button(s, `Canvas/GamePanel/${d}Button`).rect);
+    const inside = (b) => b[0] >= 0 && b[1] >= 0 && b[2] <= s.ui.width && b[3] <= s.ui.height;
+    check(inside(l) && inside(r) && l[2] < s.ui.width / 2 && r[0] > s.ui.width / 2 && l[1] > s.ui.height / 2,
+          `turned ${what} mid-race, the canvas fills the screen (${s.ui.width}x${s.ui.height}) and the arrows sit in its lower corners`);
+  };
+  await relaid(SIDEWAYS, 'sideways');
+  const left2 = await hold('Canvas/GamePanel/LeftButton', 400);
+  const right2 = await hold('Canvas/GamePanel/RightButton', 400);
+  check(right2 * left2 < 0 && Math.abs(right2) > 0.2 && Math.abs(left2) > 0.2,
+        `sideways, the arrows still steer both ways (right ${right2.toFixed(2)}, left ${left2.toFixed(2)})`);
+  await shot('02-sideways-race');
+  await relaid(PORTRAIT, 'upright again');
+
   // The page going hidden pauses the world.
   const hide = (hidden) => page.evaluate((h) => {
     Object.defineProperty(document, 'hidden', { value: h, configurable: true });
@@ -111,15 +151,33 @@ try {
     document.dispatchEvent(new Event('visibilitychange'));
   }, hidden);
   // Game time across 1.7 s hidden (the game writes no state meanwhile): at most the moments
-  // around the switches, never the hidden time.
+  // around the switches, never the hidden time. The sound stops meanwhile and the player comes
+  // back to the pause overlay, the sound running again.
   const s0 = await freshState();
   const wall0 = Date.now();
   await hide(true);
   await new Promise((r) => setTimeout(r, 1700));
+  const hiddenAudio = await audioState();
   await hide(false);
-  const s1 = await freshState();
+  const s1 = await waitFor(page, 'the pause overlay after the page shows again', (s) => s.ui.hud.paused, 10);
   const wall = (Date.now() - wall0) / 1000, ran = s1.time - s0.time;
   check(ran < wall - 1.5, `a hidden page pauses: ${ran.toFixed(2)} s of game time in ${wall.toFixed(2)} s`);
+  check(hiddenAudio === 'suspended' && (await audioState()) === 'running',
+        `the sound stops while the page is hidden and runs again when it shows (${hiddenAudio}, then ${await audioState()})`);
+  // Continue, from the overlay in front: the race runs on. (A paused world counts no frames.)
+  const resume = async () => {
+    const hs = await waitFor(page, 'the pause overlay', (s) => s.ui.hud.paused, 10);
+    await page.touchscreen.tap(...Object.values(await center(hs, hs.ui.hud.menu.resume)));
+    const t0 = (await waitFor(page, 'the race to resume', (s) => !s.ui.hud.paused, 10)).time;
+    return (await waitFor(page, 'game time to run on', (s) => s.time > t0 + 0.3, 10)).time > t0;
+  };
+  check(await resume(), 'continue resumes the race after the hidden page');
+
+  // The page losing the focus (a notification, the tab switcher) pauses too.
+  await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+  await waitFor(page, 'the pause overlay after a blur', (s) => s.ui.hud.paused, 10);
+  await page.evaluate(() => window.dispatchEvent(new Event('focus')));
+  check(await resume(), 'a page that loses the focus pauses, and continue resumes it');
 
   // The pause button: the page's overlay has continue and restart, no quit (a page cannot close
   // itself), and continue brings the race back.
@@ -129,10 +187,7 @@ try {
   check(hs.ui.hud.menu.resume && hs.ui.hud.menu.restart && !hs.ui.hud.menu.quit,
         'the pause overlay offers continue and restart, no quit');
   await shot('02-portrait-pause');
-  await page.touchscreen.tap(...Object.values(await center(hs, hs.ui.hud.menu.resume)));
-  const t0 = (await waitFor(page, 'the race to resume', (s) => !s.ui.hud.paused, 10)).time;
-  check((await waitFor(page, 'game time to run on', (s) => s.time > t0 + 0.3, 10)).time > t0,
-        'continue resumes the race');
+  check(await resume(), 'continue resumes the race');
 
   s = await waitFor(page, 'the stage end', (s) => log(s).some((l) => l.includes('cg')), RACE_TIMEOUT);
   s = await waitFor(page, 'the win panel', (s) => objects(s)['Canvas/EndPanel/WinPanel']?.active && !s.ui.interstitial, 30);
@@ -161,9 +216,10 @@ try {
   await page.close();
 
   // Landscape phone.
-  page = await open({ width: 844, height: 390, isMobile: true, hasTouch: true, deviceScaleFactor: 1 });
+  const LANDSCAPE = { width: 800, height: 360, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
+  page = await open(LANDSCAPE);
   s = await waitFor(page, 'the race scene in landscape', (s) => button(s, 'Canvas/GamePanel/PlayButton'), 60);
-  check(s.ui.width === 844 && s.ui.height === 390, `the canvas follows the landscape viewport (${s.ui.width}x${s.ui.height})`);
+  check(fills(s, LANDSCAPE), `the canvas fills the landscape viewport at full resolution (${s.ui.width}x${s.ui.height})`);
   await shot('06-landscape-start');
   await tap('Canvas/GamePanel/PlayButton');
   await waitFor(page, 'the race to start in landscape', (s) => !objects(s)['Canvas/GamePanel/PlayButton']?.active, 10);

@@ -27,6 +27,11 @@
 namespace engine {
 namespace {
 using SteadyClock = std::chrono::steady_clock;
+#ifdef __EMSCRIPTEN__
+constexpr bool kHiddenPauses = true;  // the page's visibility; a desktop window hides only with its focus gone
+#else
+constexpr bool kHiddenPauses = false;
+#endif
 double msSince(SteadyClock::time_point t) { return std::chrono::duration<double, std::milli>(SteadyClock::now() - t).count(); }
 
 struct HookCtx {
@@ -227,7 +232,9 @@ bool GameWindow::handleEvents(World& w) {
       }
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) hud_.focusGained();
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        // A page that goes hidden (another tab or app, a locked phone) may keep the focus: it
+        // pauses as a window that loses it, so the player comes back to the pause overlay.
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || (kHiddenPauses && e.window.event == SDL_WINDOWEVENT_HIDDEN)) {
           Input::releaseAll();
           fingers_.clear();
           hud_.focusLost();
