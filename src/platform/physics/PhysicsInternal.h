@@ -183,7 +183,9 @@ struct PhysicsWorld::Impl {
   void destroyBulletWorld();
   void rebuildStructure();
   void optimizeTree();
-  void raysStale();  // poses or the broadphase changed: the ray table and leaf lists are rebuilt
+  // Poses or the broadphase changed: the ray table and leaf lists are rebuilt (the fixed set's
+  // too when something may have joined or left it).
+  void raysStale(bool fixedSetToo);
   void syncPoses(World& w);
   void syncCollider(physics::ColliderRec& r);
   void syncTriggers();

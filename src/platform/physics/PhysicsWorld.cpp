@@ -115,9 +115,10 @@ void PhysicsWorld::Impl::makeBulletWorld() {
   rayLeaves = std::make_unique<RayLeafLists>();
 }
 
-void PhysicsWorld::Impl::raysStale() {
+void PhysicsWorld::Impl::raysStale(bool fixedSetToo) {
   rayTable->invalidate();
   rayLeaves->stale = true;
+  rayLeaves->fixedStale |= fixedSetToo;
 }
 
 void PhysicsWorld::Impl::destroyBulletWorld() {
@@ -317,7 +318,7 @@ void PhysicsWorld::Impl::buildBody(BodyRec& b) {
 
 void PhysicsWorld::Impl::rebuildStructure() {
   structureDirty = false;
-  raysStale();
+  raysStale(true);
   // Colliders that left.
   for (size_t i = 0; i < colliders.size();) {
     ColliderRec& r = *colliders[i];
@@ -417,7 +418,7 @@ void PhysicsWorld::Impl::syncCollider(ColliderRec& r) {
   const Mat4& m = r.object->worldMatrix();
   if (m == r.lastWorld) return;
   r.lastWorld = m;
-  raysStale();
+  raysStale(true);
   if (bt(axisScale(m)) != r.builtScale) {
     dropOwn(r);
     if (buildShape(r)) placeOwn(r);
@@ -458,6 +459,7 @@ void PhysicsWorld::Impl::syncPoses(World& w) {
     // Moved by game code: teleport, keeping the velocity.
     rayTable->bodyMoved(b);  // patched in before the next ray; the leaf lists are rebuilt
     rayLeaves->stale = true;
+    rayLeaves->fixedStale = true;
     b.body->setCenterOfMassTransform(objectPose(*b.object));
     dyn->updateSingleAabb(b.body.get());
     b.lastVersion = b.object->transformVersion();
@@ -471,6 +473,7 @@ void PhysicsWorld::Impl::syncTriggers() {
     const Mat4& m = r->object->worldMatrix();
     if (m == r->lastWorld) continue;
     r->lastWorld = m;
+    rayLeaves->fixedStale = true;  // it leaves the fixed set, if it was there
     r->co->setWorldTransform(colliderPose(*r->collider, *r->object));
     dyn->updateSingleAabb(r->co.get());
   }
@@ -601,7 +604,7 @@ void PhysicsWorld::simulate(float dt) {
   if (m.reoptimizeIn > 0 && --m.reoptimizeIn == 0) m.optimizeTree();
   m.writeBack();
   m.syncTriggers();
-  m.raysStale();
+  m.raysStale(false);  // bodies moved; statics that stopped moving join the fixed set by count
   m.collectAndDeliverEvents();
 }
 

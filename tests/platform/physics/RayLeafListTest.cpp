@@ -20,8 +20,9 @@ class RayLeafListTest : public PhysicsFixture {
 
   ~RayLeafListTest() override { physics::setRayTableEnabled(true); }
 
-  // Roofs in a row with walls, two roofs that meet face to face and two that overlap with one top
-  // (rays down the seam hit both at once), a trigger, and a dozen bodies: capsules (two turned),
+  // Roofs in a row with walls, two roofs that meet face to face (a ray down the seam enters one
+  // box only: a face on the ray's line counts as missed), two that overlap with one top (a ray
+  // there hits both at once), a trigger, and a dozen bodies: capsules (two turned),
   // a box, a sphere, one made of two colliders, one on a layer the default rays do not see, and
   // two at the very same spot.
   void buildCourse() {
@@ -125,17 +126,29 @@ TEST_F(RayLeafListTest, HitsAtTheSameDistanceMatchTheWalk) {
   EXPECT_GT(now.ties, before.ties) << "no two objects were hit at the same distance";
 }
 
-TEST_F(RayLeafListTest, ACourseOfManyStaticsIsWalked) {
-  // Past the list's size the fixed set is walked; the few bodies still take the list.
-  for (int i = 0; i < int(physics::kRayLeafListMax) + 8; ++i)
-    box("Step" + std::to_string(i), Vec3(float(i % 9) * 3, -1, float(i / 9) * 3), Vec3(2, 1, 2));
-  capsuleBody("Runner", Vec3(4, 1, 4), 8);
+TEST_F(RayLeafListTest, ALongerCourseIsPackedAsATreeAndACrowdIsLeftToTheWalk) {
+  // 300 statics (a tree of four boxes per node) overlapping their neighbours in rows of one
+  // height, so rays down the overlaps hit two at once; a dynamic set past the list's size is not packed (the
+  // crowd's own table or the walk takes it).
+  Physics::ignoreLayerCollision(8, 8, true);
+  for (int i = 0; i < 300; ++i)
+    box("Step" + std::to_string(i), Vec3(float(i % 20) * 3, -1 - 0.25f * float(i / 20 % 3), float(i / 20) * 3),
+        Vec3(3.5f, 1, 2));
+  for (int i = 0; i < int(physics::kRayLeafListMax) + 6; ++i)
+    capsuleBody("Runner" + std::to_string(i), Vec3(uni(0, 57), uni(1, 3), uni(0, 42)), 8);
   step(4);
   const physics::RayLeafStats before = rayLeafStats();
-  for (int i = 0; i < 200; ++i)
-    expectSame(Vec3(uni(-2, 26), uni(0, 3), uni(-2, 26)), Vec3(0, -1, 0), 50, kDefaultRayMask, "down " + std::to_string(i));
+  const Vec3 axes[] = {{0, 0, 1}, {0, -1, 0}, {1, 0, 0}, {-1, 0, 0}};
+  for (int i = 0; i < 1200; ++i) {
+    const Vec3 dir = i % 5 ? axes[i % 4] : glm::normalize(Vec3(uni(-1, 1), uni(-1, 0.2f), uni(-1, 1)));
+    expectSame(Vec3(uni(-2, 60), uni(-1, 3), uni(-2, 45)), dir, uni(1, 100), kDefaultRayMask, "ray " + std::to_string(i));
+    const Vec3 overlap(1.5f + 3 * float(i % 19), 2, 3 * float(i / 19 % 15));
+    expectSame(overlap, Vec3(0, -1, 0), 50, kDefaultRayMask, "down an overlap " + std::to_string(i));
+  }
   const physics::RayLeafStats& now = rayLeafStats();
-  EXPECT_EQ(now.sets - before.sets, 200u) << "only the dynamic set has a list";
+  EXPECT_EQ(now.sets - before.sets, 2400u) << "only the fixed set is packed";
+  EXPECT_GT(now.settled - before.settled, 2000u);
+  EXPECT_GT(now.ties, before.ties) << "no overlap was hit on both sides";
 }
 }  // namespace
 }  // namespace physics_test
