@@ -17,7 +17,7 @@ Vec3 normalAt(const MeshData& m, uint32_t i) { return {m.vertices[i * 6 + 3], m.
 size_t triangles(MeshId id, int level) { return buildPrimitive(id, level).indices.size() / 3; }
 
 TEST(MeshBuilder, PrimitivesFaceOutwardAtEveryLevel) {
-  for (MeshId id : {MeshId::Box, MeshId::Sphere, MeshId::Cylinder, MeshId::Dome, MeshId::Tube})
+  for (MeshId id : {MeshId::Box, MeshId::Sphere, MeshId::Cylinder})
     for (int level = 0; level < kDetailLevels; ++level) {
       SCOPED_TRACE("mesh " + std::to_string(int(id)) + " level " + std::to_string(level));
       const MeshData m = buildPrimitive(id, level);
@@ -39,14 +39,10 @@ TEST(MeshBuilder, PrimitivesFaceOutwardAtEveryLevel) {
         for (uint32_t v : {a, b, c}) EXPECT_GT(glm::dot(normalAt(m, v), face), 0) << "triangle " << t / 3;
         area += glm::length(face) * 0.5f;
       }
-      // The surface is whole: a sphere of diameter 1 has area pi, its dome half that, a cylinder
-      // of diameter and height 1 has 1.5 pi, its side (the tube) pi, the unit box 6. Coarser
-      // levels fall short of the round surface (the coarsest sphere, an octahedron, has 55 % of
-      // the sphere's area, as its half of the dome's).
-      const float expected = id == MeshId::Box         ? 6.f
-                             : id == MeshId::Sphere || id == MeshId::Tube ? 3.14159f
-                             : id == MeshId::Dome     ? 1.5708f
-                                                      : 4.71239f;
+      // The surface is whole: a sphere of diameter 1 has area pi, a cylinder of diameter and
+      // height 1 has 1.5 pi, the unit box 6. Coarser levels fall short of the round surface (the
+      // coarsest sphere, an octahedron, has 55 % of the sphere's area).
+      const float expected = id == MeshId::Box ? 6.f : id == MeshId::Sphere ? 3.14159f : 4.71239f;
       constexpr float kShortBy[kDetailLevels] = {0.08f, 0.1f, 0.3f, 0.5f};
       EXPECT_NEAR(area, expected, expected * (id == MeshId::Box ? 1e-4f : kShortBy[level]));
       EXPECT_LT(area, expected * 1.0001f);
@@ -54,7 +50,7 @@ TEST(MeshBuilder, PrimitivesFaceOutwardAtEveryLevel) {
 }
 
 TEST(MeshBuilder, RoundPrimitivesGetCoarserWithTheLevelAndStayOnTheirSurface) {
-  for (MeshId id : {MeshId::Sphere, MeshId::Cylinder, MeshId::Dome, MeshId::Tube}) {
+  for (MeshId id : {MeshId::Sphere, MeshId::Cylinder, MeshId::Capsule}) {
     for (int level = 1; level < kDetailLevels; ++level) EXPECT_LT(triangles(id, level), triangles(id, level - 1));
     // Levels outside the range clamp to the nearest one.
     EXPECT_EQ(triangles(id, -3), triangles(id, 0));
@@ -67,26 +63,23 @@ TEST(MeshBuilder, RoundPrimitivesGetCoarserWithTheLevelAndStayOnTheirSurface) {
       EXPECT_NEAR(glm::length(vertexAt(s, i)), 0.5f, 1e-5f);
       EXPECT_NEAR(glm::length(normalAt(s, i)), 1.f, 1e-5f);
     }
-    // A dome's rim lies on the cylinder's end circle, vertex for vertex, so a capsule is closed.
-    const MeshData d = buildPrimitive(MeshId::Dome, level);
+    // A capsule's body, stretched by half a unit each way, lies on the cylinder of its level:
+    // each of its rim vertices (on the equator) on the cylinder's end circle at its own end,
+    // with the cylinder's outward normal.
+    const MeshData cap = buildPrimitive(MeshId::Capsule, level);
     const MeshData c = buildPrimitive(MeshId::Cylinder, level);
     int rim = 0;
-    for (uint32_t i = 0; i < d.vertices.size() / 6; ++i) {
-      const Vec3 p = vertexAt(d, i);
-      EXPECT_NEAR(glm::length(p), 0.5f, 1e-5f);
-      EXPECT_GE(p.y, -1e-6f);
+    for (uint32_t i = 0; i < cap.vertices.size() / 6; ++i) {
+      const Vec3 p = vertexAt(cap, i);
       if (std::fabs(p.y) > 1e-6f) continue;
       ++rim;
+      const Vec3 stretched = p + Vec3(0, 0.5f * cap.ends[i], 0);
       bool onCylinder = false;
       for (uint32_t j = 0; j < c.vertices.size() / 6 && !onCylinder; ++j)
-        onCylinder = glm::length(vertexAt(c, j) - (p + Vec3(0, 0.5f, 0))) < 1e-5f;
+        onCylinder = glm::length(vertexAt(c, j) - stretched) < 1e-5f && glm::length(normalAt(c, j) - normalAt(cap, i)) < 1e-5f;
       EXPECT_TRUE(onCylinder) << "rim vertex " << i;
     }
-    EXPECT_GT(rim, 4);
-    // A tube is the cylinder's side alone: half its triangles, no end disc (no upright normal).
-    const MeshData t = buildPrimitive(MeshId::Tube, level);
-    EXPECT_EQ(t.indices.size() * 2, c.indices.size());
-    for (uint32_t i = 0; i < t.vertices.size() / 6; ++i) EXPECT_NEAR(normalAt(t, i).y, 0.f, 1e-6f);
+    EXPECT_GT(rim, 8);
     for (uint32_t i = 0; i < c.vertices.size() / 6; ++i) {
       const Vec3 p = vertexAt(c, i);
       EXPECT_NEAR(std::fabs(p.y), 0.5f, 1e-5f);

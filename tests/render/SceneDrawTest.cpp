@@ -206,7 +206,7 @@ TEST_F(SceneFixture, GatherDrawsShapesCollidersAndPosesWithoutTouchingTheScene) 
   EXPECT_EQ(l.opaque[int(MeshId::Box)].size(), 1u);
   EXPECT_EQ(l.opaque[int(MeshId::Capsule)].size(), 1u);
   EXPECT_EQ(l.opaque[int(MeshId::Sphere)].size(), 1u);
-  EXPECT_TRUE(l.opaque[int(MeshId::Dome)].empty() && l.opaque[int(MeshId::Tube)].empty());
+  for (MeshId id : {MeshId::Cylinder, MeshId::Plane, MeshId::Disc}) EXPECT_TRUE(l.opaque[int(id)].empty()) << int(id);
   EXPECT_EQ(l.transparent[int(MeshId::Box)].size(), 1u);
   EXPECT_EQ(l.transparent[int(MeshId::Plane)].size(), 1u);
   EXPECT_TRUE(l.haveFogPlane);

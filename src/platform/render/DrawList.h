@@ -16,9 +16,9 @@ class Text;
 class Sign;
 class MeshCollider;
 
-// Tube: a cylinder without its end discs. Capsule: a whole capsule drawn as one instance (its
-// ends pushed apart by the instance's stretch, see `Instance`).
-enum class MeshId { Box, Sphere, Cylinder, Plane, Disc, Dome, Tube, Capsule, Count };
+// Capsule: a whole capsule drawn as one instance (its ends pushed apart by the instance's
+// stretch, see `Instance`).
+enum class MeshId { Box, Sphere, Cylinder, Plane, Disc, Capsule, Count };
 constexpr int kMeshCount = static_cast<int>(MeshId::Count);
 
 

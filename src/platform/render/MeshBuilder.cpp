@@ -131,10 +131,10 @@ MeshData disc(int seg = 24) {
 
 MeshData buildPrimitive(MeshId id, int level) {
   // Segments around and rows from pole to pole per level: half as many rows as segments, so the
-  // rows are as far apart as the segments (a dome is a quarter turn of rows).
+  // rows are as far apart as the segments (a capsule's end is a quarter turn of rows).
   static constexpr int kSphereSeg[kDetailLevels] = {14, 10, 6, 4}, kSphereRings[kDetailLevels] = {7, 5, 3, 2};
   static constexpr int kCylinderSeg[kDetailLevels] = {14, 10, 6, 4};
-  static constexpr int kDomeRings[kDetailLevels] = {4, 3, 2, 1};  // per quarter turn
+  static constexpr int kDomeRings[kDetailLevels] = {4, 3, 2, 1};  // a capsule end's, per quarter turn
   const int l = level < 0 ? 0 : level >= kDetailLevels ? kDetailLevels - 1 : level;
   switch (id) {
     case MeshId::Box: return box();
@@ -142,8 +142,6 @@ MeshData buildPrimitive(MeshId id, int level) {
     case MeshId::Cylinder: return cylinder(kCylinderSeg[l]);
     case MeshId::Plane: return plane();
     case MeshId::Disc: return disc();
-    case MeshId::Dome: return dome(kSphereSeg[l], kDomeRings[l]);
-    case MeshId::Tube: return cylinder(kCylinderSeg[l], false);
     case MeshId::Capsule: return capsule(kSphereSeg[l], kDomeRings[l]);
     default: return {};
   }

@@ -1,10 +1,9 @@
 #pragma once
 // Unit primitives as vertex arrays (position + normal), headless. Box: 1x1x1 centred; sphere:
 // diameter 1; cylinder: diameter 1, height 1, centred; plane: 1x1 in XZ facing +Y; disc: radius
-// 0.5 in XZ (blob shadows); dome: the upper half (y >= 0) of the sphere, open at its rim (the
-// caps of capsules, which the tube between them closes); tube: the cylinder's side alone;
-// capsule: a sphere of diameter 1 split at its equator, each half flagged with its end, joined by
-// a tube of no length that the instance's stretch opens (the vertex shader moves each end).
+// 0.5 in XZ (blob shadows); capsule: a sphere of diameter 1 split at its equator, each half
+// flagged with its end, joined by the cylinder's side at no length, which the instance's stretch
+// opens (the vertex shader moves each end).
 #include <cstdint>
 #include <vector>
 
@@ -17,7 +16,7 @@ struct MeshData {
   std::vector<uint32_t> indices;
   std::vector<float> ends;  // capsule only: per vertex, the end (-1 or +1) its stretch moves it to
 };
-/// Tessellation levels of the round primitives (sphere, cylinder, dome, tube, capsule): 0 full, then
+/// Tessellation levels of the round primitives (sphere, cylinder, capsule): 0 full, then
 /// coarser, for things that cover few pixels (14, 10, 6 and 4 segments round). Other primitives
 /// have one level.
 constexpr int kDetailLevels = 4;

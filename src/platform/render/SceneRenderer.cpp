@@ -15,16 +15,9 @@
 namespace engine {
 
 namespace {
-bool roundMesh(int i) {
-  return i == int(MeshId::Sphere) || i == int(MeshId::Cylinder) || i == int(MeshId::Dome) || i == int(MeshId::Tube) ||
-         i == int(MeshId::Capsule);
-}
-// Closed as drawn: only their outsides can show, so their back faces are culled. A tube is open,
-// but only ever drawn as a capsule's body, between the domes that close it.
+bool roundMesh(int i) { return i == int(MeshId::Sphere) || i == int(MeshId::Cylinder) || i == int(MeshId::Capsule); }
+// Closed: only their outsides can show, so their back faces are culled.
 bool closedMesh(int i) { return i == int(MeshId::Box) || roundMesh(i); }
-// The mesh an outlined instance is grown from: a capsule's body outlined closed, so the line runs
-// round its ends too.
-int outlineMesh(int i) { return i == int(MeshId::Tube) ? int(MeshId::Cylinder) : i; }
 // The lit variant of an instance's pattern, as the shader reads it (int(y + 0.5)); a pattern it
 // does not know draws plain.
 int litPattern(const Instance& in) {
@@ -194,7 +187,7 @@ void SceneRenderer::beginFrame(const DrawList& l, int tw, int th) {
     // A capsule reaches its stretch further along its axis at either end.
     const float bound = 0.87f * std::sqrt(std::max({sx, sy, sz})) * (1 + 2 * std::fabs(in.model[1].w));
     // A cylinder's outline is round across its X and Z axes only.
-    const bool upright = id == MeshId::Cylinder || id == MeshId::Tube;
+    const bool upright = id == MeshId::Cylinder;
     const float round = 0.5f * std::sqrt(upright ? std::max(sx, sz) : std::max({sx, sy, sz}));
     const Vec3 c(in.model[3]);
     float px = -1;
@@ -361,7 +354,7 @@ void SceneRenderer::drawOutline(const DrawList& l, const CameraView& v, const Ma
   for (const Batch& b : outlined_) {
     if (closedMesh(b.mesh) && b.group != kMirrored && !fullDetail_) glEnable(GL_CULL_FACE);
     else glDisable(GL_CULL_FACE);
-    drawInstances(prim_[outlineMesh(b.mesh)][b.group == kMirrored ? 0 : b.group], b.r);
+    drawInstances(prim_[b.mesh][b.group == kMirrored ? 0 : b.group], b.r);
   }
   glDisable(GL_CULL_FACE);
   glFrontFace(GL_CCW);
