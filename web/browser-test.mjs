@@ -1,10 +1,10 @@
 // The browser build in Debian's headless Chromium, driven by touch like a phone player: load and
 // first frame in a portrait phone viewport (390x844 at 3 device pixels per CSS pixel, touch), the
 // shop opened and closed by taps, the race started by a tap (the tap lets the page's sound run)
-// and steered by fingers held on the on-screen arrows, the phone turned sideways and back
-// mid-race, a hidden page and a page that loses the focus (both pause), the pause button, the win
-// panel, the rewarded stand-in and the loot panel, a reload that keeps LevelNo (IndexedDB saves),
-// then a landscape viewport. Screenshots of each step go to the output folder.
+// and steered by fingers held on the on-screen arrows (and one slid from arrow to arrow), the
+// phone, with a notch and a home bar, turned sideways and back mid-race, a hidden page and a page
+// that loses the focus (both pause), the pause button, the win panel, the rewarded stand-in and
+// the loot panel, a reload that keeps LevelNo (IndexedDB saves), then a landscape viewport. Screenshots of each step go to the output folder.
 //
 //   node web/browser-test.mjs [build/web/app] [web-out]
 import fs from 'node:fs';
@@ -36,10 +36,12 @@ async function open(viewport) {
 async function shot(name) { await page.screenshot({ path: path.join(out, name + '.png') }); console.log(`web: screenshot ${out}/${name}.png`); }
 const PORTRAIT = { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 3 };
 const SIDEWAYS = { ...PORTRAIT, width: PORTRAIT.height, height: PORTRAIT.width };
-// Drawable pixels (the game's coordinates) to CSS pixels.
+// Drawable pixels (the game's coordinates) to the page's CSS pixels: the canvas may sit inside
+// a phone's safe area.
 async function center(s, rect) {
-  const k = s.ui.width / (await page.evaluate(() => window.innerWidth));
-  return { x: (rect[0] + rect[2]) / 2 / k, y: (rect[1] + rect[3]) / 2 / k };
+  const box = await page.evaluate(() => Module.canvas.getBoundingClientRect().toJSON());
+  const k = s.ui.width / box.width;
+  return { x: box.left + (rect[0] + rect[2]) / 2 / k, y: box.top + (rect[1] + rect[3]) / 2 / k };
 }
 async function tap(p) {
   const s = await waitFor(page, `button ${p}`, (s) => button(s, p) && button(s, p).interactable && !s.ui.interstitial, 20);
@@ -63,6 +65,21 @@ async function hold(p, ms) {
   await page.touchscreen.touchEnd();
   return objects(await freshState()).Player.position[0] - x0;
 }
+// A finger put down on one button and slid onto another, `ms` on each: how far the runner moved
+// sideways on each.
+async function slide(from, to, ms) {
+  const s = await freshState();
+  const [a, b] = [await center(s, button(s, from).rect), await center(s, button(s, to).rect)];
+  const x0 = objects(s).Player.position[0];
+  await page.touchscreen.touchStart(a.x, a.y);
+  await new Promise((r) => setTimeout(r, ms));
+  const x1 = objects(await freshState()).Player.position[0];
+  await page.touchscreen.touchMove(b.x, b.y);
+  await new Promise((r) => setTimeout(r, ms));
+  const x2 = objects(await freshState()).Player.position[0];
+  await page.touchscreen.touchEnd();
+  return [x1 - x0, x2 - x1];
+}
 const log = (s) => s.log || [];
 
 try {
@@ -70,8 +87,12 @@ try {
   page = await open(PORTRAIT);
   ok(`portrait: first frame ${Math.round(await page.evaluate('Module.firstFrameMs'))} ms after navigation`);
   let s = await waitFor(page, 'the race scene', (s) => button(s, 'Canvas/GamePanel/PlayButton'), 60);
-  const fills = (s, v) => s.ui.width === v.width * v.deviceScaleFactor && s.ui.height === v.height * v.deviceScaleFactor;
-  check(fills(s, PORTRAIT), `the canvas fills the portrait viewport at full resolution (${s.ui.width}x${s.ui.height})`);
+  // The page draws at most 2 pixels per CSS pixel.
+  const fills = (s, v, w = v.width, h = v.height) => {
+    const k = Math.min(2, v.deviceScaleFactor);
+    return s.ui.width === w * k && s.ui.height === h * k;
+  };
+  check(fills(s, PORTRAIT), `the canvas fills the portrait viewport, 2 drawn pixels per CSS pixel on a 3x screen (${s.ui.width}x${s.ui.height})`);
   const level0 = s.prefs.LevelNo || 0;
   await shot('01-portrait-start');
 
@@ -124,25 +145,34 @@ try {
   const right = await hold('Canvas/GamePanel/RightButton', 400);
   check(right * left < 0 && Math.abs(right) > 0.2 && Math.abs(left) > 0.2,
         `fingers held on the arrows steer both ways (right ${right.toFixed(2)}, left ${left.toFixed(2)})`);
+  const [onLeft, onRight] = await slide('Canvas/GamePanel/LeftButton', 'Canvas/GamePanel/RightButton', 500);
+  check(onLeft < -0.2 && onRight > 0.2,
+        `a thumb slid from the left arrow onto the right one steers left, then right (${onLeft.toFixed(2)}, ${onRight.toFixed(2)})`);
   await shot('02-portrait-race');
 
-  // The phone turned sideways mid-race: the canvas and the controls follow, the arrows still
-  // steer, and back upright.
-  const relaid = async (v, what) => {
+  // The phone, one with a notch and a home bar, turned sideways mid-race: the canvas keeps out of
+  // both and fills the rest, the controls follow, the arrows still steer; then back upright.
+  const cdp = await page.createCDPSession();
+  const relaid = async (v, inset, what) => {
+    await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: inset });
     await page.setViewport(v);
-    const s = await waitFor(page, `the ${what} layout`, (s) => fills(s, v) && button(s, 'Canvas/GamePanel/LeftButton'), 10);
+    const w = v.width - inset.left - inset.right, h = v.height - inset.top - inset.bottom;
+    const s = await waitFor(page, `the ${what} layout`, (s) => fills(s, v, w, h) && button(s, 'Canvas/GamePanel/LeftButton'), 10);
+    const box = await page.evaluate(() => Module.canvas.getBoundingClientRect().toJSON());
     const [l, r] = ['Left', 'Right'].map((d) => button(s, `Canvas/GamePanel/${d}Button`).rect);
     const inside = (b) => b[0] >= 0 && b[1] >= 0 && b[2] <= s.ui.width && b[3] <= s.ui.height;
-    check(inside(l) && inside(r) && l[2] < s.ui.width / 2 && r[0] > s.ui.width / 2 && l[1] > s.ui.height / 2,
-          `turned ${what} mid-race, the canvas fills the screen (${s.ui.width}x${s.ui.height}) and the arrows sit in its lower corners`);
+    check(box.left === inset.left && box.top === inset.top && box.width === w && box.height === h &&
+          inside(l) && inside(r) && l[2] < s.ui.width / 2 && r[0] > s.ui.width / 2 && l[1] > s.ui.height / 2,
+          `turned ${what} mid-race, the canvas fills the screen but the notch and home bar (${box.left},${box.top} ` +
+          `${box.width}x${box.height} CSS px, ${s.ui.width}x${s.ui.height} drawn) and the arrows sit in its lower corners`);
   };
-  await relaid(SIDEWAYS, 'sideways');
+  await relaid(SIDEWAYS, { top: 0, left: 47, right: 47, bottom: 21 }, 'sideways');
   const left2 = await hold('Canvas/GamePanel/LeftButton', 400);
   const right2 = await hold('Canvas/GamePanel/RightButton', 400);
   check(right2 * left2 < 0 && Math.abs(right2) > 0.2 && Math.abs(left2) > 0.2,
         `sideways, the arrows still steer both ways (right ${right2.toFixed(2)}, left ${left2.toFixed(2)})`);
   await shot('02-sideways-race');
-  await relaid(PORTRAIT, 'upright again');
+  await relaid(PORTRAIT, { top: 47, left: 0, right: 0, bottom: 34 }, 'upright again');
 
   // The page going hidden pauses the world.
   const hide = (hidden) => page.evaluate((h) => {
@@ -219,7 +249,7 @@ try {
   const LANDSCAPE = { width: 800, height: 360, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
   page = await open(LANDSCAPE);
   s = await waitFor(page, 'the race scene in landscape', (s) => button(s, 'Canvas/GamePanel/PlayButton'), 60);
-  check(fills(s, LANDSCAPE), `the canvas fills the landscape viewport at full resolution (${s.ui.width}x${s.ui.height})`);
+  check(fills(s, LANDSCAPE), `the canvas fills the landscape viewport (${s.ui.width}x${s.ui.height})`);
   await shot('06-landscape-start');
   await tap('Canvas/GamePanel/PlayButton');
   await waitFor(page, 'the race to start in landscape', (s) => !objects(s)['Canvas/GamePanel/PlayButton']?.active, 10);
