@@ -1,11 +1,11 @@
-// A broadphase set's leaves packed for rays (see RayLeafList.h).
+// The leaves of a small broadphase set, packed for rays (see RayLeafList.h).
 //
 // Why the results are the walk's, bit for bit. The walk (walkSet in RayCast.cpp) keeps the
 // nearest hit, the first one met among equal distances, and skips a leaf only when its box
-// starts beyond the best hit so far. The packed tree tests every leaf (testLeaf, the walk's test)
-// whose box the ray enters within the walk's limit (the walk's own box test lane by lane; a
-// node's boxes hold its leaves' boxes), except those entered beyond the nearest hit by kSlack
-// (far more than the rounding of a hit against its box within kMaxLength). A leaf's own nearest hit
+// starts beyond the best hit so far. The list finds every leaf whose box the ray enters within
+// the walk's limit, with the walk's own box test lane by lane, and tests them (testLeaf, the
+// walk's test) in order of entry until the entries lie beyond the nearest hit by kSlack (far
+// more than the rounding of a hit against its box within kMaxLength). A leaf's own nearest hit
 // does not depend on the limit it is tested with, so this gives the nearest distance of the
 // whole set. Until the walk takes the nearest hit, its best is the next distance some other leaf
 // is hit at, or farther; so it goes down to a leaf hit nearest when that leaf's box starts by
@@ -40,7 +40,7 @@ RayLeafStats& rayLeafStats() {
   return s;
 }
 
-// The ray in four lanes each, for slab() on a node's four boxes at once.
+// The ray in four lanes each, for slab() on a group's four boxes at once.
 struct RayLeafList::Lanes {
   __m128 ox, oy, oz, ix, iy, iz, tMax;
   Lanes(const Ray& r, btScalar limit)
@@ -48,9 +48,9 @@ struct RayLeafList::Lanes {
         iy(_mm_set1_ps(r.inv.y())), iz(_mm_set1_ps(r.inv.z())), tMax(_mm_set1_ps(limit)) {}
 };
 
-// slab() of RayMath.h on the node's four boxes (the same operations lane by lane): a bit per box
+// slab() of RayMath.h on the group's four boxes (the same operations lane by lane): a bit per box
 // entered, the entries in `t0`.
-inline int RayLeafList::Node::enters(const Lanes& l, __m128& t0) const {
+inline int RayLeafList::Group::enters(const Lanes& l, __m128& t0) const {
   const __m128 ax = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(mnx), l.ox), l.ix);
   const __m128 bx = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(mxx), l.ox), l.ix);
   const __m128 ay = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(mny), l.oy), l.iy);
@@ -62,13 +62,13 @@ inline int RayLeafList::Node::enters(const Lanes& l, __m128& t0) const {
   return _mm_movemask_ps(_mm_cmple_ps(t0, t1));
 }
 
-void RayLeafList::build(const btDbvt& set, size_t maxLeaves) {
+void RayLeafList::build(const btDbvt& set) {
   usable_ = false;
-  nodes_.clear();
+  groups_.clear();
   leaves_.clear();
   objects_.clear();
   builtLeaves_ = set.m_leaves;
-  if (set.m_leaves < 0 || size_t(set.m_leaves) > maxLeaves) return;
+  if (set.m_leaves < 0 || size_t(set.m_leaves) > kRayLeafListMax) return;
   struct Collect : btDbvt::ICollide {
     std::vector<const btDbvtNode*>& out;
     explicit Collect(std::vector<const btDbvtNode*>& o) : out(o) {}
@@ -76,80 +76,29 @@ void RayLeafList::build(const btDbvt& set, size_t maxLeaves) {
   } collect(leaves_);
   if (set.m_root) btDbvt::enumLeaves(set.m_root, collect);
   const size_t n = leaves_.size();
-  centres_.resize(n);
-  order_.resize(n);
   for (size_t i = 0; i < n; ++i) {
     const btDbvtVolume& v = leaves_[i]->volume;
     if (!saneBox(v.Mins(), v.Maxs())) return;
-    centres_[i] = v.Mins() + v.Maxs();
-    order_[i] = uint32_t(i);
     objects_.push_back(static_cast<btCollisionObject*>(static_cast<btBroadphaseProxy*>(leaves_[i]->data)->m_clientObject));
   }
-  flat_ = n <= kFlat;
-  if (flat_) {
-    // Nodes of four leaves side by side, all tested: cheaper than a tree's walk on a few dozen.
-    for (size_t i = 0; i < n; i += 4) makeNode(i, std::min(n, i + 4));
-  } else {
-    nodes_.reserve(n / 2 + 1);
-    makeNode(0, n);
+  // Groups of four leaves side by side.
+  groups_.resize((n + 3) / 4);
+  for (size_t g = 0; g < groups_.size(); ++g) {
+    Group& group = groups_[g];
+    for (size_t c = 0; c < 4; ++c) {
+      const size_t i = 4 * g + c;
+      const bool used = i < n;
+      const btVector3 mn = used ? leaves_[i]->volume.Mins() : btVector3(kEmpty, kEmpty, kEmpty);
+      const btVector3 mx = used ? leaves_[i]->volume.Maxs() : btVector3(kEmpty, kEmpty, kEmpty);
+      group.mnx[c] = mn.x();
+      group.mny[c] = mn.y();
+      group.mnz[c] = mn.z();
+      group.mxx[c] = mx.x();
+      group.mxy[c] = mx.y();
+      group.mxz[c] = mx.z();
+    }
   }
   usable_ = true;
-}
-
-// Halves [begin, end) of order_ at the median of the centres along their longest spread.
-size_t RayLeafList::split(size_t begin, size_t end) {
-  btVector3 lo = centres_[order_[begin]], hi = lo;
-  for (size_t k = begin + 1; k < end; ++k) {
-    lo.setMin(centres_[order_[k]]);
-    hi.setMax(centres_[order_[k]]);
-  }
-  const btVector3 spread = hi - lo;
-  const int axis = spread.maxAxis();
-  const size_t mid = begin + (end - begin) / 2;
-  std::nth_element(order_.begin() + long(begin), order_.begin() + long(mid), order_.begin() + long(end),
-                   [&](uint32_t a, uint32_t b) { return centres_[a][axis] < centres_[b][axis]; });
-  return mid;
-}
-
-// A node over the leaves order_[begin, end): four children at most, each a leaf or a node of
-// its own. Returns its index.
-uint32_t RayLeafList::makeNode(size_t begin, size_t end) {
-  const uint32_t self = uint32_t(nodes_.size());
-  nodes_.emplace_back();
-  size_t parts[5] = {begin, 0, 0, 0, end};
-  int count = 0;
-  if (end - begin <= 4) {
-    count = int(end - begin);
-    for (int c = 0; c <= count; ++c) parts[c] = begin + size_t(c);
-  } else {
-    parts[2] = split(begin, end);
-    parts[1] = split(begin, parts[2]);
-    parts[3] = split(parts[2], end);
-    count = 4;
-  }
-  for (int c = 0; c < 4; ++c) {
-    Node& node = nodes_[self];
-    node.mnx[c] = node.mny[c] = node.mnz[c] = node.mxx[c] = node.mxy[c] = node.mxz[c] = kEmpty;
-    node.child[c] = 0;
-  }
-  for (int c = 0; c < count; ++c) {
-    const size_t b = parts[c], e = parts[c + 1];
-    btVector3 mn(kEmpty, kEmpty, kEmpty), mx(-kEmpty, -kEmpty, -kEmpty);
-    for (size_t k = b; k < e; ++k) {
-      mn.setMin(leaves_[order_[k]]->volume.Mins());
-      mx.setMax(leaves_[order_[k]]->volume.Maxs());
-    }
-    const int32_t child = e - b == 1 ? -1 - int32_t(order_[b]) : int32_t(makeNode(b, e));
-    Node& node = nodes_[self];  // makeNode may have moved it
-    node.child[c] = child;
-    node.mnx[c] = mn.x();
-    node.mny[c] = mn.y();
-    node.mnz[c] = mn.z();
-    node.mxx[c] = mx.x();
-    node.mxy[c] = mx.y();
-    node.mxz[c] = mx.z();
-  }
-  return self;
 }
 
 bool RayLeafList::cast(const Ray& ray, const RayQuery& q, Best& best) const {
@@ -161,19 +110,18 @@ bool RayLeafList::cast(const Ray& ray, const RayQuery& q, Best& best) const {
     if ((q.dir[i] != 0 && std::fabs(q.dir[i]) < kMinSlope) || !(std::fabs(q.origin[i]) < kMaxCoord)) return false;
 
   // Every leaf hit at the nearest distance (of more than one object: a tie), and the next
-  // distance any other leaf is hit at. Boxes entered beyond the nearest hit by kSlack are left
-  // out: what they hold is hit beyond nearest + kSlack / 2.
+  // distance any other leaf is hit at. Leaves entered beyond the nearest hit by kSlack are left
+  // out: they are hit beyond nearest + kSlack / 2.
   bool found = false, tie = false;
   btScalar nearest = 0, next = limit;
-  constexpr size_t kMaxTied = 32;
-  uint32_t at[kMaxTied];
-  SceneObject* hitBy[kMaxTied];
+  uint32_t at[kRayLeafListMax];
+  SceneObject* hitBy[kRayLeafListMax];
   size_t nAt = 0;
   auto test = [&](uint32_t leaf) {
     Best own;
     own.t = limit;
     testLeaf(objects_[leaf], q, own);
-    if (!own.found) return true;
+    if (!own.found) return;
     if (!found || own.t < nearest) {
       if (found) next = nearest;
       found = true;
@@ -182,76 +130,36 @@ bool RayLeafList::cast(const Ray& ray, const RayQuery& q, Best& best) const {
       nAt = 0;
     } else if (own.t == nearest) {
       tie |= own.object != hitBy[0];
-      if (nAt == kMaxTied) return false;
     } else {
       next = std::min(next, own.t);
-      return true;
+      return;
     }
     at[nAt] = leaf;
     hitBy[nAt++] = own.object;
-    return true;
   };
-  if (flat_) {
-    // The leaves entered, nearest entry first.
-    struct Entered {
-      float t;
-      uint32_t leaf;
-    } entered[kFlat];
-    size_t n = 0;
-    const Lanes lanes(ray, limit);
-    alignas(16) float t0s[4];
-    for (const Node& node : nodes_) {
-      __m128 t0;
-      int m = node.enters(lanes, t0);
-      if (!m) continue;
-      _mm_store_ps(t0s, t0);
-      for (; m; m &= m - 1) {
-        const int c = __builtin_ctz(unsigned(m));
-        entered[n++] = {t0s[c], uint32_t(-1 - node.child[c])};
-      }
+  // The leaves whose box the ray enters within the limit, nearest entry first.
+  struct Entered {
+    float t;
+    uint32_t leaf;
+  } entered[kRayLeafListMax];
+  size_t n = 0;
+  const Lanes lanes(ray, limit);
+  alignas(16) float t0s[4];
+  for (size_t g = 0; g < groups_.size(); ++g) {
+    __m128 t0;
+    int m = groups_[g].enters(lanes, t0);
+    if (!m) continue;
+    _mm_store_ps(t0s, t0);
+    for (; m; m &= m - 1) {
+      const int c = __builtin_ctz(unsigned(m));
+      entered[n++] = {t0s[c], uint32_t(4 * g) + uint32_t(c)};
     }
-    for (size_t k = 1; k < n; ++k)
-      for (size_t j = k; j > 0 && entered[j].t < entered[j - 1].t; --j) std::swap(entered[j], entered[j - 1]);
-    for (size_t k = 0; k < n; ++k) {
-      if (found && entered[k].t > nearest + kSlack) break;
-      if (!test(entered[k].leaf)) return false;
-    }
-  } else if (!nodes_.empty()) {
-    // Depth first, nearer boxes first.
-    struct Item {
-      float t;
-      uint32_t node;
-    };
-    Item stack[64];
-    size_t top = 0;
-    stack[top++] = {0, 0};
-    const Lanes lanes(ray, limit);
-    alignas(16) float t0s[4];
-    while (top > 0) {
-      const Item it = stack[--top];
-      if (found && it.t > nearest + kSlack) continue;
-      const Node& node = nodes_[it.node];
-      __m128 t0;
-      int m = node.enters(lanes, t0);
-      if (!m) continue;
-      _mm_store_ps(t0s, t0);
-      // Children by entry, farthest pushed first.
-      Item kids[4];
-      int nk = 0;
-      for (; m; m &= m - 1) {
-        const int c = __builtin_ctz(unsigned(m));
-        if (found && t0s[c] > nearest + kSlack) continue;
-        if (node.child[c] < 0) {
-          if (!test(uint32_t(-1 - node.child[c]))) return false;
-          continue;
-        }
-        int j = nk++;
-        for (; j > 0 && kids[j - 1].t < t0s[c]; --j) kids[j] = kids[j - 1];
-        kids[j] = {t0s[c], uint32_t(node.child[c])};
-      }
-      if (top + size_t(nk) > 64) return false;
-      for (int k = 0; k < nk; ++k) stack[top++] = kids[k];
-    }
+  }
+  for (size_t k = 1; k < n; ++k)
+    for (size_t j = k; j > 0 && entered[j].t < entered[j - 1].t; --j) std::swap(entered[j], entered[j - 1]);
+  for (size_t k = 0; k < n; ++k) {
+    if (found && entered[k].t > nearest + kSlack) break;
+    test(entered[k].leaf);
   }
   next = std::min(next, nearest + kSlack / 2);
   if (!found || (best.found && nearest >= best.t)) {  // on equal distances the earlier set's hit is met first

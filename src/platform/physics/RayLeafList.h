@@ -1,10 +1,7 @@
 #pragma once
-// A broadphase set's leaves packed for rays: a tree of four boxes per node, tested at once, over
-// the leaves' own boxes (a few dozen leaves: all side by side, no tree). It stands in for
-// Bullet's walk of the set node by node (two boxes per node, each a cache miss), which is most of
-// a ray's cost. The fixed set (a course's statics) is
-// packed once and again only when it changes; the dynamic set (the runners) before the first ray
-// after every step, while it is small.
+// The leaves of a small broadphase set (a short course's statics, a race's few runners) packed
+// for rays: their boxes side by side in groups of four, tested at once, instead of a walk down
+// the tree node by node (most of a ray's cost on a tree of a few dozen leaves).
 //
 // Results are the walk's, bit for bit: see RayLeafList.cpp.
 #include <cstdint>
@@ -16,9 +13,9 @@
 namespace engine::physics {
 class RayLeafList {
  public:
-  /// Packs the leaves of `set`. Past `maxLeaves`, or with a box out of range, the list stands
-  /// aside (the set is walked).
-  void build(const btDbvt& set, size_t maxLeaves);
+  /// Packs the leaves of `set`. Past kRayLeafListMax, or with a box out of range, the list
+  /// stands aside (the set is walked).
+  void build(const btDbvt& set);
   bool usable() const { return usable_; }
   /// The set's leaf count when it was built.
   int builtLeaves() const { return builtLeaves_; }
@@ -29,24 +26,16 @@ class RayLeafList {
 
  private:
   struct Lanes;  // a ray in four lanes each
-  struct alignas(16) Node {
-    float mnx[4], mny[4], mnz[4], mxx[4], mxy[4], mxz[4];  // the children's boxes (unused: empty)
-    int32_t child[4];                                      // >= 0 a node, < 0 leaf -1 - child
+  struct alignas(16) Group {
+    float mnx[4], mny[4], mnz[4], mxx[4], mxy[4], mxz[4];  // four leaves' boxes (padding: empty)
     int enters(const Lanes& l, __m128& t0) const;
   };
-  static constexpr size_t kFlat = 64;  // up to this many leaves, nodes of four side by side, no tree
   bool usable_ = false;
-  bool flat_ = false;
   int builtLeaves_ = -1;
-  std::vector<Node> nodes_;                  // the root first
+  std::vector<Group> groups_;                // leaf i in group i / 4
   std::vector<const btDbvtNode*> leaves_;    // Bullet's leaves
   std::vector<btCollisionObject*> objects_;  // their collision objects
-  // Scratch of build().
-  std::vector<btVector3> centres_;
-  std::vector<uint32_t> order_;
 
-  size_t split(size_t begin, size_t end);
-  uint32_t makeNode(size_t begin, size_t end);
   // Of the leaves `at[0..n)`, all hit at `t`, the one the walk meets first.
   size_t firstInWalk(const Ray& ray, btScalar t, const uint32_t* at, size_t n) const;
 };
@@ -55,15 +44,14 @@ class RayLeafList {
 /// change; the fixed set when something may have joined or left it (`fixedStale`, or a leaf
 /// count other than when it was packed: Bullet moves leaves that stopped moving into it).
 struct RayLeafLists {
-  static constexpr size_t kMaxFixed = 4096;
   RayLeafList fixed, moving;
   bool stale = true, fixedStale = true;
   void refresh(const btDbvtBroadphase& bp) {
     if (!stale) return;
     stale = false;
-    if (fixedStale || fixed.builtLeaves() != bp.m_sets[1].m_leaves) fixed.build(bp.m_sets[1], kMaxFixed);
+    if (fixedStale || fixed.builtLeaves() != bp.m_sets[1].m_leaves) fixed.build(bp.m_sets[1]);
     fixedStale = false;
-    moving.build(bp.m_sets[0], kRayLeafListMax);
+    moving.build(bp.m_sets[0]);
   }
 };
 

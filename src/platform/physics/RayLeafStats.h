@@ -1,11 +1,11 @@
 #pragma once
-// Counters of the rays the packed leaves of the broadphase's sets settled (RayLeafList.cpp)
-// rather than the broadphase walk. Process-wide; tests and benchmarks read them.
+// Counters of the rays the leaf lists of small broadphase sets settled (RayLeafList.cpp) rather
+// than the broadphase walk. Process-wide; tests and benchmarks read them.
 #include <cstddef>
 #include <cstdint>
 
 namespace engine::physics {
-/// A dynamic set of more leaves than this is walked.
+/// A set of more leaves than this is walked.
 inline constexpr size_t kRayLeafListMax = 64;
 
 struct RayLeafStats {

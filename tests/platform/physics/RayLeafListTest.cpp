@@ -126,29 +126,23 @@ TEST_F(RayLeafListTest, HitsAtTheSameDistanceMatchTheWalk) {
   EXPECT_GT(now.ties, before.ties) << "no two objects were hit at the same distance";
 }
 
-TEST_F(RayLeafListTest, ALongerCourseIsPackedAsATreeAndACrowdIsLeftToTheWalk) {
-  // 300 statics (a tree of four boxes per node) overlapping their neighbours in rows of one
-  // height, so rays down the overlaps hit two at once; a dynamic set past the list's size is not packed (the
-  // crowd's own table or the walk takes it).
+TEST_F(RayLeafListTest, SetsPastTheListsSizeAreLeftToTheWalk) {
+  // A course of 300 statics and a crowd past the list's size: neither set is packed (the walk,
+  // or the crowd's own table, takes the rays).
   Physics::ignoreLayerCollision(8, 8, true);
   for (int i = 0; i < 300; ++i)
     box("Step" + std::to_string(i), Vec3(float(i % 20) * 3, -1 - 0.25f * float(i / 20 % 3), float(i / 20) * 3),
-        Vec3(3.5f, 1, 2));
+        Vec3(2, 1, 2));
   for (int i = 0; i < int(physics::kRayLeafListMax) + 6; ++i)
     capsuleBody("Runner" + std::to_string(i), Vec3(uni(0, 57), uni(1, 3), uni(0, 42)), 8);
   step(4);
   const physics::RayLeafStats before = rayLeafStats();
   const Vec3 axes[] = {{0, 0, 1}, {0, -1, 0}, {1, 0, 0}, {-1, 0, 0}};
-  for (int i = 0; i < 1200; ++i) {
+  for (int i = 0; i < 400; ++i) {
     const Vec3 dir = i % 5 ? axes[i % 4] : glm::normalize(Vec3(uni(-1, 1), uni(-1, 0.2f), uni(-1, 1)));
     expectSame(Vec3(uni(-2, 60), uni(-1, 3), uni(-2, 45)), dir, uni(1, 100), kDefaultRayMask, "ray " + std::to_string(i));
-    const Vec3 overlap(1.5f + 3 * float(i % 19), 2, 3 * float(i / 19 % 15));
-    expectSame(overlap, Vec3(0, -1, 0), 50, kDefaultRayMask, "down an overlap " + std::to_string(i));
   }
-  const physics::RayLeafStats& now = rayLeafStats();
-  EXPECT_EQ(now.sets - before.sets, 2400u) << "only the fixed set is packed";
-  EXPECT_GT(now.settled - before.settled, 2000u);
-  EXPECT_GT(now.ties, before.ties) << "no overlap was hit on both sides";
+  EXPECT_EQ(rayLeafStats().sets, before.sets) << "a list took a set past its size";
 }
 }  // namespace
 }  // namespace physics_test
