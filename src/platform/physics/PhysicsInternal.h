@@ -175,6 +175,7 @@ struct PhysicsWorld::Impl {
   uint64_t groupEpoch = ~0ull;  // layer epoch the bodies' proxy groups were last written at
   uint32_t nextId = 1;
   uint64_t steps = 0;
+  size_t peakManifolds = 0;  // most contact manifolds after a step of this Bullet world
   int reoptimizeIn = 0;  // steps until the broadphase tree is rebuilt again (see rebuildStructure)
   std::unique_ptr<physics::RayTable> rayTable;  // moving bodies packed for rays; stale after any move
   std::unique_ptr<physics::RayLeafLists> rayLeaves;  // small sets packed for rays; stale likewise

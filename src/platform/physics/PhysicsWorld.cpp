@@ -71,6 +71,7 @@ constexpr size_t kFixedBatch = 1024;  // statics joining at once from which on t
 // leaves a tree is split down to groups of kBottomUpLeaves (a 20,000-box course: 0.1 s less).
 constexpr int kLargeTree = 1024;
 constexpr int kBottomUpLeaves = 8;
+constexpr size_t kMinPool = 256, kMaxPool = 4096;  // Bullet's pools (see makeBulletWorld)
 }  // namespace
 
 namespace {
@@ -95,7 +96,17 @@ PhysicsWorld* currentPhysicsWorld() {
 // --- Bullet world -------------------------------------------------------------------------
 
 void PhysicsWorld::Impl::makeBulletWorld() {
-  config = std::make_unique<btDefaultCollisionConfiguration>();
+  // Bullet's pools of contact manifolds and collision algorithms, sized from the last world's
+  // peak (Bullet takes further ones from the heap when a pool runs out; results do not depend
+  // on where they live). Its default of 4,096 each costs a fresh world 2-3 ms, nearly all of it
+  // writing pages a race of twenty runners never uses.
+  btDefaultCollisionConstructionInfo info;
+  size_t pool = kMinPool;
+  while (pool < kMaxPool && pool < 2 * peakManifolds) pool *= 2;
+  info.m_defaultMaxPersistentManifoldPoolSize = int(pool);
+  info.m_defaultMaxCollisionAlgorithmPoolSize = int(pool);
+  peakManifolds = 0;
+  config = std::make_unique<btDefaultCollisionConfiguration>(info);
   dispatcher = std::make_unique<LayerDispatcher>(config.get(), layers);
   broadphase = std::make_unique<LayerBroadphase>();
   broadphase->m_fupdates = 0;  // one reordering pass per step: more passes degrade the tree that rays walk
@@ -601,6 +612,7 @@ void PhysicsWorld::simulate(float dt) {
   m.preTick(dt);
   m.dyn->stepSimulation(dt, 0);  // exactly one step of dt (maxSubSteps 0: no accumulator)
   ++m.steps;
+  m.peakManifolds = std::max(m.peakManifolds, size_t(m.dispatcher->getNumManifolds()));
   if (m.reoptimizeIn > 0 && --m.reoptimizeIn == 0) m.optimizeTree();
   m.writeBack();
   m.syncTriggers();

@@ -143,5 +143,37 @@ TEST_F(LifecycleTest, SeededRunIsBitIdenticalInAFreshWorldAndAfterAReload) {
   world.unloadScene();
   EXPECT_TRUE(sameBits(runRace(world, 300), first)) << "after a scene reload";
 }
+// Three hundred bodies standing on one roof, pushed about: a contact manifold each, more than a
+// fresh world's first pools hold (the rest come from the heap).
+std::vector<float> runPile(World& w, int steps) {
+  SceneObject& roof = w.createObject("Roof");
+  roof.setPosition(Vec3(0, -1, 0));
+  roof.add<BoxCollider>().size = Vec3(40, 2, 40);
+  std::vector<Rigidbody*> bodies;
+  for (int i = 0; i < 300; ++i) {
+    SceneObject& o = w.createObject("Body" + std::to_string(i));
+    o.setPosition(Vec3(float(i % 20) * 1.8f - 17, 1.05f, float(i / 20) * 1.8f - 13));
+    o.add<CapsuleCollider>();
+    bodies.push_back(&o.add<Rigidbody>());
+  }
+  std::vector<float> trace;
+  for (int s = 0; s < steps; ++s) {
+    for (size_t i = 0; i < bodies.size(); ++i) bodies[i]->addForce(Vec3(float(i % 7) - 3, 0, float(i % 5) - 2));
+    w.frame(w.clock().fixedDeltaTime());
+    for (auto* rb : bodies) {
+      const Vec3 p = rb->object().position();
+      trace.insert(trace.end(), {p.x, p.y, p.z});
+    }
+  }
+  return trace;
+}
+
+TEST_F(LifecycleTest, APileBeyondTheFirstPoolsRunsAsInAWorldSizedForIt) {
+  // The first world's pools are small and overflow to the heap; the world made at the reload has
+  // pools sized from the first one's peak. Where the manifolds live must not change a result.
+  const std::vector<float> first = runPile(world, 60);
+  world.unloadScene();
+  EXPECT_TRUE(sameBits(runPile(world, 60), first));
+}
 }  // namespace
 }  // namespace physics_test
