@@ -69,7 +69,7 @@ void speedUpTail(R& r) {
 template <class K, class R>
 void senseForward(R& r, float dt) {
   const engine::Vec3 P = r.object().position();
-  const Sensed F = senseRay(P, kWorldForward, raylen::kForward);
+  const Sensed F = senseRay(P, kWorldForward, kForwardMatters);  // of raylen::kForward, what can matter
   if (!F) return;
   const float d = engine::distance(P, F.point);
   const ModelAnimator anim(r.player);
@@ -175,7 +175,10 @@ void senseClimbTop(R& r, float dt) {
 
 template <class K, class R>
 void senseSide(R& r, bool right, float dt) {
-  const Sensed S = senseRay(r.object().position(), right ? kWorldRight : kWorldLeft, raylen::kSide);
+  // Only a runner on this wall or leaving one reads the side ray's hits beyond its reach.
+  const bool farMatters = (right ? r.Right : r.Left) || r.LeftRight;
+  const Sensed S = senseRay(r.object().position(), right ? kWorldRight : kWorldLeft,
+                            farMatters ? raylen::kSide : kSideMatters);
   if constexpr (K::kSideKill) {
     // Side kill zone: a collider whose parent is named for the far side.
     engine::SceneObject* parent = S ? S.object->parent() : nullptr;

@@ -32,6 +32,19 @@ inline constexpr float kWallRun = 1;          // "Building" beside within this: 
 inline constexpr float kSideKill = 1;
 }  // namespace reach
 
+/// How far a ray's answer can matter: the farthest reach its hit is compared against, and a
+/// unit beyond it (far more than the rounding of a hit's distance). The forward ray's hits past
+/// the vault reach change nothing, nor do a side ray's past the wall-run reach while the runner
+/// is neither running on that wall nor leaving one (then only a hit within reach counts, and no
+/// hit at all means what a far one does). A shorter ray finds the same nearest hit when there is
+/// one within it, and costs less.
+inline constexpr float kForwardMatters = reach::kVault + 1;
+inline constexpr float kSideMatters = reach::kWallRun + 1;
+static_assert(reach::kVault >= reach::kSlide && reach::kVault >= reach::kWallJumpFar &&
+                  reach::kVault >= reach::kBoostPad && reach::kVault >= reach::kClimb,
+              "the vault reach is the forward ray's farthest");
+static_assert(reach::kWallRun >= reach::kSideKill, "the wall-run reach is a side ray's farthest");
+
 /// Origin offsets of the look-ahead and climb-top rays from the runner's position.
 inline const engine::Vec3 kLookAheadOffset{0, 0, 1};
 inline const engine::Vec3 kClimbTopOffset{0, -0.1f, 0};
