@@ -183,6 +183,7 @@ int runPlay(int argc, char** argv) {
                  "rooftop: cannot open the game window: %s.\n"
                  "Run the game without a window with `rooftop sim` (see `rooftop sim --help`).\n",
                  window.error().c_str());
+    engine::webpage::cannotStart(window.error());
     return 1;
   }
   if (fullscreen) window.window().toggleFullscreen();

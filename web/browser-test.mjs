@@ -4,7 +4,8 @@
 // and steered by fingers held on the on-screen arrows (and one slid from arrow to arrow), the
 // phone, with a notch and a home bar, turned sideways and back mid-race, a hidden page and a page
 // that loses the focus (both pause), the pause button, the win panel, the rewarded stand-in and
-// the loot panel, a reload that keeps LevelNo (IndexedDB saves), then a landscape viewport. Screenshots of each step go to the output folder.
+// the loot panel, a reload that keeps LevelNo (IndexedDB saves), then a landscape viewport, and a
+// browser without WebGL 2. Screenshots of each step go to the output folder.
 //
 //   node web/browser-test.mjs [build/web/app] [web-out]
 import fs from 'node:fs';
@@ -256,6 +257,19 @@ try {
   ok('landscape: a tap started the race');
   await new Promise((r) => setTimeout(r, 1500));
   await shot('07-landscape-race');
+  await page.close();
+
+  // A browser that offers no WebGL 2 (older phones): the page says so instead of loading forever.
+  page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    const get = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (type, attrs) { return type === 'webgl2' ? null : get.call(this, type, attrs); };
+  });
+  await page.setViewport(PORTRAIT);
+  await page.goto(url);
+  await page.waitForFunction(() => /cannot show the game: it needs WebGL 2/.test(document.getElementById('status').textContent), { timeout: 60000 });
+  ok('without WebGL 2 the page tells the player why the game cannot show');
+  await shot('08-no-webgl2');
 } catch (e) {
   failed++;
   console.log(`web: FAIL: ${e.message}`);

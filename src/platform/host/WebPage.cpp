@@ -37,6 +37,10 @@ void syncDone(const std::string& error) {
   if (error.empty() && g_failing) Log::write("prefs: the browser keeps the save again");
   g_failing = !error.empty();
 }
+
+void cannotStart(const std::string& why) {
+  EM_ASM({ if (Module.rooftopCannotStart) Module.rooftopCannotStart(UTF8ToString($0)); }, why.c_str());
+}
 }  // namespace engine::webpage
 
 // Called by the page when a save sync ends.
@@ -47,5 +51,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE void rooftop_save_synced(const char* error) {
 namespace engine::webpage {
 void install() {}
 void syncDone(const std::string&) {}
+void cannotStart(const std::string&) {}
 }  // namespace engine::webpage
 #endif

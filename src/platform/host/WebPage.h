@@ -13,4 +13,7 @@ namespace engine::webpage {
 void install();
 /// The page's answer to a save sync: "" when it was kept, else the browser's reason.
 void syncDone(const std::string& error);
+/// The program cannot run (no window or no WebGL 2 context): the page tells the player why,
+/// instead of its loading text (browser build only).
+void cannotStart(const std::string& why);
 }  // namespace engine::webpage

@@ -57,7 +57,11 @@ bool Window::open(const WindowOptions& o) {
   }
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) {
+#ifdef __EMSCRIPTEN__
+    error_ = std::string("no WebGL 2 context (") + SDL_GetError() + ")";
+#else
     error_ = std::string("no OpenGL 3.3 core context (") + SDL_GetError() + ")";
+#endif
     SDL_DestroyWindow(window_);
     window_ = nullptr;
     return false;
