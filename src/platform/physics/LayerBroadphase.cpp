@@ -1,5 +1,7 @@
 #include "platform/physics/LayerBroadphase.h"
 
+#include <algorithm>
+
 #include "platform/physics/PairGroups.h"
 #include "platform/physics/PairSearchStats.h"
 
@@ -120,13 +122,20 @@ void LayerBroadphase::settleCounts() {
 // their box of then (or not at all if they had none); the others with their box of now, found
 // by the same walk of the tree.
 int LayerBroadphase::countAtNote(const Noted& note) {
+  // The changes since, by proxy and then in order: the first of each proxy is its state then.
   changed_.clear();
-  changed_.insert(note.proxy);
+  for (size_t k = note.logFrom; k < changes_.size(); ++k) changed_.push_back({changes_[k].proxy, k});
+  std::sort(changed_.begin(), changed_.end());
   int n = 0;
-  for (size_t k = note.logFrom; k < changes_.size(); ++k) {
-    const Change& c = changes_[k];
-    if (changed_.insert(c.proxy).second && c.existed && Intersect(c.before, note.box)) ++n;
+  for (size_t i = 0; i < changed_.size(); ++i) {
+    if (i > 0 && changed_[i].first == changed_[i - 1].first) continue;
+    const Change& c = changes_[changed_[i].second];
+    if (c.proxy != note.proxy && c.existed && Intersect(c.before, note.box)) ++n;
   }
+  auto changedSince = [&](const void* p) {
+    auto it = std::lower_bound(changed_.begin(), changed_.end(), std::pair<const void*, size_t>(p, 0));
+    return it != changed_.end() && it->first == p;
+  };
   if (!m_sets[0].m_root) return n;
   stack_.clear();
   stack_.push_back(m_sets[0].m_root);
@@ -137,7 +146,7 @@ int LayerBroadphase::countAtNote(const Noted& note) {
     if (node->isinternal()) {
       stack_.push_back(node->childs[0]);
       stack_.push_back(node->childs[1]);
-    } else if (!changed_.count(node->data)) {
+    } else if (node->data != note.proxy && !changedSince(node->data)) {
       ++n;
     }
   }

@@ -10,8 +10,6 @@
 // which looks at no more than all the pairs: so that part is not walked at once but noted, and
 // counted at the clean-up only as far as the count can still change the clean-up (usually not
 // at all: a pile of k bodies meets k² times per step, against about one pair per body).
-#include <unordered_set>
-
 #include "platform/physics/PhysicsInternal.h"
 
 namespace engine::physics {
@@ -60,7 +58,7 @@ class LayerBroadphase : public btDbvtBroadphase {
   };
   std::vector<Noted> noted_;
   std::vector<Change> changes_;
-  std::unordered_set<const void*> changed_;
+  std::vector<std::pair<const void*, size_t>> changed_;  // a note's changes by proxy (countAtNote)
   void logChange(const btBroadphaseProxy* proxy);
   void settleCounts();
   int countAtNote(const Noted& n);

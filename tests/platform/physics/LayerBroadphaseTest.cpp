@@ -1,8 +1,8 @@
 // The broadphase's own pair search against Bullet's plain one, driven by the same calls: a pile of
 // bodies on a layer that ignores itself, over a bed of statics that give many pairs. Each step
 // moves a few bodies past their bounds (the searches), touches the rest in place, and between the
-// searches others change: bodies move again, one comes back from the fixed set, one is destroyed,
-// one is made. The clean-up of stale pairs reads the count of meetings, so after each step both
+// searches others change: bodies move again (one twice in a step), one comes back from the fixed
+// set, one is destroyed, one is made. The clean-up of stale pairs reads the count of meetings, so after each step both
 // pair caches must hold the same pairs in the same order and the clean-up must stand at the same
 // place.
 #include <gtest/gtest.h>
@@ -86,6 +86,7 @@ TEST(LayerBroadphaseTest, CleanUpOfStalePairsMatchesBulletsAcrossChangesBetweenS
                                      : at[i] + btVector3(uni(-0.4f, 0.4f), uni(-0.1f, 0.1f), uni(-0.4f, 0.4f))});
       }
       if (step % 7 == 6) moves.push_back({resting, btVector3(uni(-1, 1), 0.2f, uni(-1, 1))});
+      moves.push_back({moves[0].first, moves[0].second + btVector3(uni(-0.4f, 0.4f), 0, uni(-0.4f, 0.4f))});  // twice
       const int destroyAfter = step % 5 == 1 ? int(rng() % at.size()) : -1;
       const bool makeOne = step % 6 == 3;
       const btVector3 made(uni(-1, 1), uni(0, 0.5f), uni(-1, 1));
