@@ -450,7 +450,7 @@ void PhysicsWorld::Impl::syncPoses(World& w) {
     for (auto& cp : colliders) syncCollider(*cp);
   } else {
     std::vector<ColliderRec*>& moved = poseScratch;
-    moved.assign(ridesOnBody.begin(), ridesOnBody.end());
+    moved.assign(ridesOnBody.begin(), ridesOnBody.end());  // in registration order already
     std::vector<SceneObject*>& stack = movedScratch;
     while (!stack.empty()) {
       SceneObject* o = stack.back();
@@ -460,7 +460,11 @@ void PhysicsWorld::Impl::syncPoses(World& w) {
           moved.push_back(static_cast<ColliderRec*>(col->internal));
       stack.insert(stack.end(), o->children().begin(), o->children().end());
     }
-    std::sort(moved.begin(), moved.end(), [](const ColliderRec* a, const ColliderRec* b) { return a->id < b->id; });
+    // Only the few added are sorted, then merged in: a crowd rides a thousand colliders on bodies.
+    auto byId = [](const ColliderRec* a, const ColliderRec* b) { return a->id < b->id; };
+    const auto added = moved.begin() + long(ridesOnBody.size());
+    std::sort(added, moved.end(), byId);
+    std::inplace_merge(moved.begin(), added, moved.end(), byId);
     moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
     for (ColliderRec* r : moved) syncCollider(*r);
   }
