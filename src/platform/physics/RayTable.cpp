@@ -306,10 +306,10 @@ void RayTable::testGroup(uint32_t gi, const RayQuery& q, btScalar limit, Near& n
   if (g.seen == ray_) return;  // listed in an earlier cell too
   g.seen = ray_;
   // testBody's tests for a body of one collider, on the copy of its pose: once for the group
-  // (the same pose and shape give the same answers), the layer for each body.
+  // (the same pose and shape give the same answers), the layer for each body. A body holding the
+  // origin is no hit (rayShape's own containment test).
   const Entry& e = entries_[g.first];
   const btVector3 lo = e.pose.invXform(q.origin);
-  if (containsPoint(e.geom, lo)) return;
   bool tested = false, hit = false;
   btScalar t = 0;
   for (uint32_t idx = g.first; idx < g.first + g.count; ++idx) {
