@@ -40,8 +40,13 @@ using json = nlohmann::json;
 // The race scene with AI runners added behind the six of the content until `enemies` race
 // (rows of seven, then, past 19, rows of twenty closer together).
 std::string crowdScene(int enemies) {
-  static std::map<int, std::string> paths;
-  std::string& path = paths[enemies];
+  static struct Written {
+    std::map<int, std::string> paths;
+    ~Written() {
+      for (auto& [n, p] : paths) fs::remove(p);
+    }
+  } written;
+  std::string& path = written.paths[enemies];
   if (!path.empty()) return path;
   std::ifstream in(std::string(ROOFTOP_CONTENT_DIR) + "/scenes/race.json");
   json s = json::parse(in);
@@ -65,7 +70,10 @@ std::string crowdScene(int enemies) {
   // Includes are relative to the scene file: make them absolute, then write it to the temp folder.
   if (s.contains("include"))
     for (auto& inc : s["include"]) inc = (fs::path(ROOFTOP_CONTENT_DIR) / "scenes" / inc.get<std::string>()).string();
-  path = (fs::temp_directory_path() / ("rooftop-budget-" + std::to_string(enemies + 1) + "-runners.json")).string();
+  // One file per process: benches of other builds running at the same time write their own.
+  path = (fs::temp_directory_path() / ("rooftop-budget-" + std::to_string(getpid()) + "-" +
+                                       std::to_string(enemies + 1) + "-runners.json"))
+             .string();
   std::ofstream(path) << s.dump();
   return path;
 }
@@ -110,6 +118,7 @@ void BM_Crowd(benchmark::State& state) {
   for (int i = 0; i < 3; ++i) game.frame();
   w.findPath("Canvas/GamePanel/PlayButton")->get<engine::Button>()->click();
   std::vector<double> us;
+  const double t0 = w.clock().time();
   for (auto _ : state) {
     const auto c0 = std::chrono::steady_clock::now();
     for (int i = 0; i < 60; ++i) game.frame();  // one second of racing
@@ -118,6 +127,7 @@ void BM_Crowd(benchmark::State& state) {
   }
   std::sort(us.begin(), us.end());
   state.counters["runners"] = double(w.findAll<game::Enemy>().size() + 1);
+  state.counters["race_s"] = w.clock().time() - t0;  // 10 unless the stage ended early
   state.counters["us_per_runner_frame_min"] = us.front();
   state.counters["us_per_runner_frame_med"] = us[us.size() / 2];
   state.counters["us_per_runner_frame_max"] = us.back();
