@@ -122,15 +122,18 @@ TEST(Backdrop, TheGameCityIsDrawnOnlyAndOnlyThePlayersRunnerIsOutlined) {
   SceneGather g;
   DrawList l;
   g.gather(world, 0.02f, l);
-  // Two roofs and a hips box each: everything else in the box bucket is the city.
-  const size_t city = l.opaque[int(MeshId::Box)].size() - 4;
-  EXPECT_GT(city, 20u);
+  // Two roofs and a hips box each in the box bucket; the city goes to the static boxes.
+  EXPECT_EQ(l.opaque[int(MeshId::Box)].size(), 4u);
+  ASSERT_NE(l.statics.boxes, nullptr);
+  const std::vector<Instance>& city = *l.statics.boxes;
+  EXPECT_GT(l.statics.shown.size(), 20u);
+  for (uint32_t i : l.statics.shown) ASSERT_LT(i, city.size());
   EXPECT_EQ(world.objectCount(), objects) << "the city makes no scene objects";
 
   // A ray along the roofs' side, where the city's blocks stand, finds nothing: no colliders.
   const Instance* nearest = nullptr;
-  for (const Instance& in : l.opaque[int(MeshId::Box)])
-    if (std::abs(in.model[3].x) > 8 && in.model[3].z > 0 && in.model[3].z < 110 &&
+  for (uint32_t i : l.statics.shown)
+    if (const Instance& in = city[i]; std::abs(in.model[3].x) > 8 && in.model[3].z > 0 && in.model[3].z < 110 &&
         (!nearest || std::abs(in.model[3].x) < std::abs(nearest->model[3].x)))
       nearest = &in;
   ASSERT_NE(nearest, nullptr) << "blocks stand beside the roofs";
@@ -153,9 +156,18 @@ TEST(Backdrop, TheGameCityIsDrawnOnlyAndOnlyThePlayersRunnerIsOutlined) {
   EXPECT_EQ(l.signs[0].sign->text, "终点");
   EXPECT_EQ(Vec3(l.signs[0].model[3]), Vec3(0, 6, 30));
 
-  // The same scene walked again gives the same city.
+  // The same scene walked again gives the same city, under the same key (the renderer's merged
+  // meshes stay); another walker's city has a key of its own.
+  const uint64_t key = l.statics.key;
   DrawList again;
   g.gather(world, 0.02f, again);
-  ASSERT_EQ(again.opaque[int(MeshId::Box)].size(), l.opaque[int(MeshId::Box)].size());
+  EXPECT_EQ(again.statics.key, key);
+  EXPECT_EQ(again.statics.boxes, &city);
+  EXPECT_EQ(again.statics.shown, l.statics.shown);
+  SceneGather other;
+  DrawList theirs;
+  other.gather(world, 0.02f, theirs);
+  EXPECT_NE(theirs.statics.key, key);
+  EXPECT_EQ(theirs.statics.shown, l.statics.shown);
 }
 }  // namespace

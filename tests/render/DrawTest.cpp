@@ -16,6 +16,7 @@
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/UiRenderer.h"
 #include "platform/ui/Widgets.h"
+#include "render/TestBoxes.h"
 
 namespace {
 using namespace engine;
@@ -146,6 +147,26 @@ struct BareRenderer {
   }
 };
 
+// The fog layer below the roofs, `y` its top.
+Instance fogLayer(const DrawList& l, float y) {
+  Instance fog;
+  fog.model = glm::translate(Mat4(1), Vec3(0, y, 0)) * glm::scale(Mat4(1), Vec3(1200, 1, 1200));
+  fog.color = Vec4(Vec3(l.env.fogColor), 0.92f);
+  fog.extra = Vec4(0.5f, float(Pattern::Fog), 0, 0);
+  return fog;
+}
+
+// Pixels whose colour differs by more than `step` in a channel.
+long pixelsApart(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int step) {
+  long n = 0;
+  for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
+    int d = 0;
+    for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(a[i + c]) - int(b[i + c])));
+    n += d > step;
+  }
+  return n;
+}
+
 // Boxes reaching into the fog layer below the roofs end where the fog hides them: a small scene
 // drawn by the renderer itself, seen from above the layer, with and without the shortcuts. A
 // tall building is cut (same pixels), a block wholly deep in the fog and one leaning (drawn
@@ -154,28 +175,16 @@ TEST(Draw, FogLayerCutsOnlyWhatItHides) {
   BareRenderer b;
   if (!b.open()) GTEST_SKIP() << "no GL here: " << b.win.error();
   ASSERT_TRUE(b.scene.init()) << b.scene.error();
-  auto box = [](Vec3 c, Vec3 s, Vec4 color, float yaw = 0, float lean = 0) {
-    Instance in;
-    in.model = glm::translate(Mat4(1), c) * glm::rotate(Mat4(1), yaw, Vec3(0, 1, 0)) *
-               glm::rotate(Mat4(1), lean, Vec3(1, 0, 0)) * glm::scale(Mat4(1), s);
-    in.color = color;
-    in.extra = Vec4(0, float(Pattern::Windows), 0, 0);
-    return in;
-  };
   DrawList l;
   l.haveFogPlane = true;
   l.fogPlaneY = -8;
   // Roof at 0, bottom 60 under it; a turned block beside it; one block wholly 30 under the layer;
   // one leaning into the fog.
-  l.opaque[int(MeshId::Box)] = {box({0, -30, 30}, {12, 60, 14}, {0.7f, 0.6f, 0.5f, 1}),
-                                box({18, -40, 40}, {10, 70, 10}, {0.5f, 0.6f, 0.7f, 1}, 0.5f),
-                                box({-16, -45, 25}, {10, 10, 10}, {0.9f, 0.2f, 0.2f, 1}),
-                                box({-18, -20, 50}, {6, 50, 6}, {0.4f, 0.7f, 0.4f, 1}, 0, 0.3f)};
-  Instance fog;
-  fog.model = glm::translate(Mat4(1), Vec3(0, l.fogPlaneY, 0)) * glm::scale(Mat4(1), Vec3(1200, 1, 1200));
-  fog.color = Vec4(Vec3(l.env.fogColor), 0.92f);
-  fog.extra = Vec4(0.5f, float(Pattern::Fog), 0, 0);
-  l.transparent[int(MeshId::Plane)].push_back(fog);
+  l.opaque[int(MeshId::Box)] = {windowBox({0, -30, 30}, {12, 60, 14}, {0.7f, 0.6f, 0.5f, 1}),
+                                windowBox({18, -40, 40}, {10, 70, 10}, {0.5f, 0.6f, 0.7f, 1}, 0.5f),
+                                windowBox({-16, -45, 25}, {10, 10, 10}, {0.9f, 0.2f, 0.2f, 1}),
+                                windowBox({-18, -20, 50}, {6, 50, 6}, {0.4f, 0.7f, 0.4f, 1}, 0, 0.3f)};
+  l.transparent[int(MeshId::Plane)].push_back(fogLayer(l, l.fogPlaneY));
   CameraView cam;
   cam.rotation = glm::angleAxis(0.45f, Vec3(1, 0, 0));  // looking down over the roof
   auto draw = [&](bool full, float camY) {
@@ -187,12 +196,7 @@ TEST(Draw, FogLayerCutsOnlyWhatItHides) {
   const auto [fullCount, fullPx] = draw(true, 6);
   const auto [cutCount, cutPx] = draw(false, 6);
   EXPECT_EQ(cutCount, fullCount - 1) << "only the block wholly deep in the fog is left out";
-  long differ = 0;
-  for (size_t i = 0; i < fullPx.size(); i += 4) {
-    int d = 0;
-    for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(fullPx[i + c]) - int(cutPx[i + c])));
-    differ += d > 6;
-  }
+  const long differ = pixelsApart(fullPx, cutPx, 6);
   // The same picture, but for a pixel on a box's top edge here and there (the cut box's corners
   // are the same points computed another way).
   EXPECT_LE(differ, 10) << "pixels that differ";
@@ -200,6 +204,72 @@ TEST(Draw, FogLayerCutsOnlyWhatItHides) {
   EXPECT_EQ(draw(false, -30).first, fullCount);
 }
 
+// A city of blocks over several cells, drawn as instances and from the merged faces: the same
+// boxes culled and the same picture, with every block shown and with some left out, under the
+// fog layer's cut and without it, and at full detail.
+TEST(Draw, StaticBoxesKeepThePicture) {
+  BareRenderer b;
+  if (!b.open()) GTEST_SKIP() << "no GL here: " << b.win.error();
+  ASSERT_TRUE(b.scene.init()) << b.scene.error();
+  std::vector<Instance> city;
+  for (int i = 0; i < 8; ++i)
+    for (int k = 0; k < 10; ++k) {
+      const float h = 4.f + float((i * 7 + k * 3) % 11), x = -110.f + 30.f * float(i), z = 15.f + 26.f * float(k);
+      city.push_back(windowBox({x, 0.5f * (h - 60), z}, {14, h + 60, 12}, Vec4(0.4f + 0.05f * float(i), 0.6f, 0.5f + 0.04f * float(k), 1)));
+    }
+  for (int i = 0; i < 8; ++i) city.push_back(windowBox({-110.f + 30.f * float(i), 2, -80}, {10, 12, 10}, Vec4(0.7f, 0.7f, 0.6f, 1)));  // behind the eye
+  city.push_back(windowBox({-20, 4, 40}, {-6, 8, 6}, Vec4(0.6f, 0.5f, 0.4f, 1)));  // mirrored
+  city.push_back(windowBox({25, 2, 60}, {6, 10, 6}, Vec4(0.8f, 0.3f, 0.3f, 1), 0.6f));  // turned
+  city.push_back(windowBox({-45, 1, 70}, {5, 3, 5}, Vec4(0.5f, 0.5f, 0.5f, 1)));  // plain: a lit program of its own
+  city.back().extra = Vec4(0);
+  DrawList l;
+  l.haveFogPlane = true;
+  l.fogPlaneY = -8;
+  l.transparent[int(MeshId::Plane)].push_back(fogLayer(l, l.fogPlaneY));
+  CameraView cam;
+  cam.rotation = glm::angleAxis(0.3f, Vec3(1, 0, 0));
+
+  std::vector<uint32_t> all(city.size());
+  for (uint32_t i = 0; i < all.size(); ++i) all[i] = i;
+  std::vector<uint32_t> some;  // one block in three left out: most cells only partly shown
+  for (uint32_t i = 0; i < all.size(); ++i)
+    if (i % 3 != 1 || i >= 60) some.push_back(i);  // the rest all shown
+  struct Case {
+    const char* name;
+    float camY;
+    bool full;
+    const std::vector<uint32_t>* shown;
+  };
+  const Case cases[] = {{"above the fog, all shown", 14, false, &all},
+                        {"above the fog, some shown", 14, false, &some},
+                        {"under the fog layer: nothing cut", -12, false, &all},
+                        {"full detail", 14, true, &some}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cam.position = Vec3(0, c.camY, -20);
+    b.scene.setFullDetail(c.full);
+    l.opaque[int(MeshId::Box)].clear();
+    for (uint32_t i : *c.shown) l.opaque[int(MeshId::Box)].push_back(city[i]);
+    l.statics = {};  // after the last case's merged frame: none of its ranges may be drawn again
+    const std::vector<unsigned char> instanced = b.draw(l, cam);
+    const size_t instancedCount = b.scene.uploadedInstances();
+    const long instancedTriangles = b.scene.triangles();
+
+    l.opaque[int(MeshId::Box)].clear();
+    l.statics = {&city, 7, *c.shown};
+    const std::vector<unsigned char> merged = b.draw(l, cam);
+    // The same boxes culled to the view, all of them from the merged mesh.
+    EXPECT_EQ(b.scene.uploadedInstances(), instancedCount);
+    EXPECT_EQ(b.scene.mergedBoxes(), instancedCount - 1) << "all but the fog layer";
+    EXPECT_LT(b.scene.mergedBoxes(), c.shown->size()) << "some out of view";
+    // Of each box the faces towards the eye, at most three of six (all at full detail); the
+    // sky and the fog layer (three triangles) as before.
+    if (c.full) EXPECT_EQ(b.scene.triangles(), instancedTriangles);
+    else EXPECT_LE(b.scene.triangles() - 3, (instancedTriangles - 3) / 2);
+    // Equal but for a pixel on an edge here and there (the corners computed another way).
+    EXPECT_LE(pixelsApart(instanced, merged, 6), 12);
+  }
+}
 // The sky fills only what the opaque passes left empty, whatever the depth: a box just inside the
 // far plane still shows in front of it.
 TEST(Draw, SkyStaysBehindTheFarthestGeometry) {

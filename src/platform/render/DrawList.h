@@ -85,8 +85,18 @@ struct WorldSign {
   Mat4 model{1};  // the sign's object, world space
 };
 
+/// Opaque boxes that stay put for many frames (drawn from meshes merged once, StaticBatch):
+/// `boxes` the whole set (models of unit boxes), `key` a number that changes whenever the set
+/// does, `shown` the indices of the boxes this frame draws.
+struct StaticBoxes {
+  const std::vector<Instance>* boxes = nullptr;
+  uint64_t key = 0;
+  std::vector<uint32_t> shown;
+};
+
 struct DrawList {
   std::vector<Instance> opaque[kMeshCount];
+  StaticBoxes statics;
   std::vector<Instance> transparent[kMeshCount];
   std::vector<MeshDraw> meshes;
   std::vector<Instance> outlined[kMeshCount];  // copies of opaque parts drawn with an outline

@@ -351,17 +351,32 @@ void SceneGather::addBackdrop(Ctx& c) {
   for (const CameraView& v : c.out->cameras)
     if (v.full() && (!view || v.depth < view->depth)) view = &v;
   const float fogEnd = c.out->env.fogEnd, fogStart = c.out->env.fogStart;
-  for (const BackdropBlock& b : blocks) {
+  // The blocks as unit boxes' models, made again only when the city is laid out again; the
+  // renderer merges them once per key into static meshes.
+  if (backdrop_.builds() != backdropBuilds_) {
+    static uint64_t generation = 0;
+    backdropBuilds_ = backdrop_.builds();
+    backdropKey_ = ++generation;
+    backdropBoxes_.clear();
+    for (const BackdropBlock& b : blocks) {
+      Instance in;
+      in.model = glm::translate(Mat4(1), b.center) * glm::scale(Mat4(1), b.size);
+      in.color = b.color;
+      in.extra = Vec4(0, b.pattern, b.haze, 0);
+      backdropBoxes_.push_back(in);
+    }
+  }
+  StaticBoxes& statics = c.out->statics;
+  statics.boxes = &backdropBoxes_;
+  statics.key = backdropKey_;
+  for (uint32_t i = 0; i < blocks.size(); ++i) {
+    const BackdropBlock& b = blocks[i];
     if (view) {
       const float seen = fogStart + (fogEnd - fogStart) * (1 + b.haze) * 0.85f;
       const Vec3 d = glm::max(glm::abs(view->position - b.center) - b.size * 0.5f, Vec3(0));
       if (glm::dot(d, d) > seen * seen) continue;
     }
-    Instance in;
-    in.model = glm::translate(Mat4(1), b.center) * glm::scale(Mat4(1), b.size);
-    in.color = b.color;
-    in.extra = Vec4(0, b.pattern, b.haze, 0);
-    c.out->opaque[int(MeshId::Box)].push_back(in);
+    statics.shown.push_back(i);
   }
 }
 
@@ -385,6 +400,9 @@ void DrawList::clear() {
   for (auto& v : transparent) v.clear();
   for (auto& v : outlined) v.clear();
   meshes.clear();
+  statics.boxes = nullptr;
+  statics.key = 0;
+  statics.shown.clear();
   shadows.clear();
   particles.clear();
   cameras.clear();
@@ -397,7 +415,7 @@ void DrawList::clear() {
 }
 
 size_t DrawList::instanceCount() const {
-  size_t n = meshes.size() + shadows.size() + particles.size();
+  size_t n = meshes.size() + statics.shown.size() + shadows.size() + particles.size();
   for (auto& v : opaque) n += v.size();
   for (auto& v : transparent) n += v.size();
   return n;

@@ -37,6 +37,9 @@ class SceneGather {
   std::unordered_map<const std::type_info*, unsigned> kinds_;
   ParticleSimulator particles_;
   BackdropCache backdrop_;
+  int backdropBuilds_ = -1;
+  uint64_t backdropKey_ = 0;
+  std::vector<Instance> backdropBoxes_;
 };
 
 /// The registered look of a collider drawn without a Shape (gfx/Presentation.h), and its colour

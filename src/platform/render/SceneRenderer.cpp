@@ -10,6 +10,7 @@
 #include "platform/render/Gl.h"
 #include "platform/render/MeshBuilder.h"
 #include "platform/render/Shaders.h"
+#include "platform/render/StaticBatch.h"
 #include "platform/ui/Widgets.h"
 
 namespace engine {
@@ -20,10 +21,8 @@ bool roundMesh(int i) { return i == int(MeshId::Sphere) || i == int(MeshId::Cyli
 bool closedMesh(int i) { return i == int(MeshId::Box) || roundMesh(i); }
 // The lit variant of an instance's pattern, as the shader reads it (int(y + 0.5)); a pattern it
 // does not know draws plain.
-int litPattern(const Instance& in) {
-  const float p = in.extra.y + 0.5f;
-  return p >= 1 && p < shaders::kLitPatterns ? int(p) : 0;
-}
+int litPattern(int pattern) { return pattern >= 1 && pattern < shaders::kLitPatterns ? pattern : 0; }
+int litPattern(const Instance& in) { return litPattern(int(std::floor(in.extra.y + 0.5f))); }
 }  // namespace
 
 SceneRenderer::SceneRenderer() = default;
@@ -184,8 +183,7 @@ void SceneRenderer::beginFrame(const DrawList& l, int tw, int th) {
   auto levelOf = [&](const Instance& in, MeshId id) {
     const float sx = glm::dot(Vec3(in.model[0]), Vec3(in.model[0])), sy = glm::dot(Vec3(in.model[1]), Vec3(in.model[1])),
                 sz = glm::dot(Vec3(in.model[2]), Vec3(in.model[2]));
-    // A capsule reaches its stretch further along its axis at either end.
-    const float bound = 0.87f * std::sqrt(std::max({sx, sy, sz})) * (1 + 2 * std::fabs(in.model[1].w));
+    const float bound = cullRadius(in);
     // A cylinder's outline is round across its X and Z axes only.
     const bool upright = id == MeshId::Cylinder;
     const float round = 0.5f * std::sqrt(upright ? std::max(sx, sz) : std::max({sx, sy, sz}));
@@ -210,19 +208,16 @@ void SceneRenderer::beginFrame(const DrawList& l, int tw, int th) {
     for (const CameraView& c : l.cameras) above = above && c.position.y > l.fogPlaneY;
     if (above) cutY = l.fogPlaneY - shaders::kFogHidesBelow;
   }
-  auto trim = [&](Instance& in) {  // false: the box lies wholly below the cut
-    Vec4& up = in.model[1];
-    const float tilt = 1e-4f * std::fabs(up.y);
-    if (std::fabs(up.x) > tilt || std::fabs(up.z) > tilt || std::fabs(in.model[0].y) > 1e-4f ||
-        std::fabs(in.model[2].y) > 1e-4f)
-      return true;  // not upright: drawn whole
-    const float half = 0.5f * std::fabs(up.y), top = in.model[3].y + half, bottom = in.model[3].y - half;
-    if (bottom >= cutY) return true;
-    if (top <= cutY) return false;
-    up *= (top - cutY) / (2 * half);
-    in.model[3].y = 0.5f * (top + cutY);
-    return true;
-  };
+  // The static boxes: their faces that a camera looks at, culled box by box as the instances are.
+  eyes_.clear();
+  for (const View& v : views) eyes_.push_back(v.eye);
+  statics_.prepare(l.statics, cutY, [&](const Vec3& c, float r) {
+    Sight s = Sight::None;
+    for (const View& v : views)
+      if (v.f.sees(c, -r)) return Sight::Whole;
+      else if (v.f.sees(c, r)) s = Sight::Part;
+    return s;
+  }, eyes_, fullDetail_);
   // Instances go to bins by (pattern, mesh, group) when `byPattern`, else by (mesh, group); the
   // frame's buffer takes the bins in that order, each bin as listed, and a batch is a run of one
   // pattern in a bin. Opaque draws are so grouped by lit variant (a few program changes a
@@ -230,7 +225,7 @@ void SceneRenderer::beginFrame(const DrawList& l, int tw, int th) {
   // between runs.
   auto bin = [&](const std::vector<Instance>& v, MeshId id, bool byPattern, bool cut = false) {
     for (Instance in : v) {
-      if (cut && !trim(in)) continue;
+      if (cut && !trimBoxBelow(in, cutY)) continue;
       const int level = levelOf(in, id);
       if (level < 0) continue;
       const int group = glm::determinant(glm::mat3(in.model)) > 0 ? level : kMirrored;
@@ -406,6 +401,9 @@ void SceneRenderer::drawCamera(const DrawList& l, const CameraView& v, int x, in
   glFrontFace(GL_CW);
   glCullFace(GL_BACK);
   drawBatches(opaque_, l, v, vp, time, true);
+  if (!fullDetail_) glEnable(GL_CULL_FACE);
+  triangles_ += statics_.draw(drawCalls_, [&](int pattern) { useLit(litPattern(pattern), l, v, vp, time); });
+  glDisable(GL_CULL_FACE);
   glFrontFace(GL_CCW);
   for (size_t i = 0; i < l.meshes.size() && i < meshR_.size(); ++i) {
     useLit(litPattern(l.meshes[i].inst), l, v, vp, time);

@@ -9,6 +9,7 @@
 #include "platform/render/GlProgram.h"
 #include "platform/render/Shaders.h"
 #include "platform/render/SignRenderer.h"
+#include "platform/render/StaticBatch.h"
 
 namespace engine {
 
@@ -24,7 +25,9 @@ class SceneRenderer {
   /// frame's first drawCamera.
   void beginFrame(const DrawList& list, int targetW, int targetH);
   /// Instances uploaded by the last beginFrame (after culling).
-  size_t uploadedInstances() const { return frame_.size(); }
+  size_t uploadedInstances() const { return frame_.size() + statics_.preparedBoxes(); }
+  /// Static boxes the last beginFrame drew from their merged faces.
+  size_t mergedBoxes() const { return statics_.preparedBoxes(); }
   /// Draws `list` through camera `v` into the pixel rectangle (x, y, w, h) of a target of
   /// `targetW` x `targetH` pixels (y from the bottom). `time`: seconds, animates the fog.
   void drawCamera(const DrawList& list, const CameraView& v, int x, int y, int w, int h, float time);
@@ -97,6 +100,8 @@ class SceneRenderer {
   bool fullDetail_ = false;
   // Instances binned by (pattern, mesh, group), in that order, while a frame is gathered.
   std::vector<Instance> bins_[shaders::kLitPatterns * kMeshCount * kGroups];
+  StaticBatch statics_;
+  std::vector<Vec3> eyes_;
   std::string error_;
 };
 }  // namespace engine
