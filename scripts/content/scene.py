@@ -572,11 +572,14 @@ def camera_rig():
         {"type": "CameraFollow", "target": "Player", "offset": [0, 3.5, -7.5], "smoothSpeed": 0.125},
         {"type": "Animator", "enabled": False, "controller": "camera_end", "defaultState": "End"},
         # The finish moment: the camera glides round to face the runner while the clock stands still.
-        {"type": "FinishCamera", "camera": "CameraRig/Main Camera", "target": "Player"},
+        {"type": "FinishCamera", "camera": "CameraRig/Main Camera", "target": "Player",
+         "hideAtFinish": ["FinishLineBuildings/Arch"]},
         # After a fall: a cut to the runner on its spawn point instead of a sweep up from the fog.
         {"type": "RespawnCamera"}],
         children=[obj("Main Camera", tag="MainCamera", rot=[14, 0, 0],
-                      comps=[{"type": "Camera", "fieldOfView": 62, "portraitFieldOfView": 84, "farPlane": 600}])])
+                      # Upright, the view tilts further down, to the course: no third of it sky.
+                      comps=[{"type": "Camera", "fieldOfView": 62, "portraitFieldOfView": 84, "portraitTilt": 8,
+                              "farPlane": 600}])])
 
 
 def environment():
@@ -603,6 +606,9 @@ def scene():
             # controller's setup switches them off until the race starts.
             game_manager(),
             camera_rig(),
+            # How the runners stand once they are done (finished, or caught by the stage end).
+            obj("FinishPoses", comps=[{"type": "FinishPoses", "player": "Player", "fields": ["Enemies", "ChasedEnemies"],
+                                       "endPanel": "Canvas/EndPanel", "winPanel": "Canvas/EndPanel/WinPanel"}]),
             obj("AudioKeeper", comps=[{"type": "aud"}]),
             environment(),
             shop_manager(),

@@ -47,7 +47,9 @@ void registerCourseLooks(engine::Presentation& p) {
   Look finish = look({1, 1, 1, 0.55f}, Pattern::Checker);
   finish.drawTrigger = true;
   finish.shadowsPass = true;
-  finish.nearFade = 20;  // clears as the camera reaches it: the finish moment looks through it
+  // Clears as the camera reaches it: the finish moment, a few metres past it, looks through it
+  // with no trace of the chequers left.
+  finish.nearFade = 30;
   byLayer(p, course::kLayerFinish, finish);
 
   Look gate = look({0.30f, 0.80f, 1.00f, 0.35f}, Pattern::None, 0.45f);

@@ -7,6 +7,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
+#include "platform/gfx/Visuals.h"
 #include "scene/CameraFollow.h"
 
 namespace game {
@@ -23,16 +24,20 @@ void FinishCamera::update() {
   const auto* follow = object().get<CameraFollow>();
   const auto* anim = object().get<engine::Animator>();
   const bool ended = follow && !follow->enabled() && anim && anim->enabled();
+  auto* lens = cam->get<engine::Camera>();
   if (!ended) {
     // The glide starts where the race's last frame showed, not where the rig jumps to.
     started_ = false;
     fromPos_ = cam->position();
     fromRot_ = cam->rotation();
+    fromTilt_ = lens ? lens->portraitTilt : 0;
     return;
   }
   if (!started_) {
     started_ = true;
     t_ = 0;
+    for (const engine::ObjectRef& r : hideAtFinish)
+      if (engine::SceneObject* o = r.get()) o->setActive(false);
   }
   t_ += object().world().clock().unscaledDeltaTime();
   const float u = seconds > 0 ? engine::clampf(t_ / seconds, 0, 1) : 1;
@@ -45,6 +50,7 @@ void FinishCamera::update() {
   const engine::Vec3 side(std::sin(3.14159265f * e) * (offset.x < 0 ? -kArc : kArc), 0, 0);
   cam->setPosition(glm::mix(fromPos_, goal, e) + side);
   cam->setRotation(glm::slerp(fromRot_, goalRot, e));
+  if (lens) lens->portraitTilt = fromTilt_ + (portraitTilt - fromTilt_) * e;
 }
 
 void FinishCamera::reflect(engine::TypeBuilder<FinishCamera>& t) {
@@ -52,6 +58,8 @@ void FinishCamera::reflect(engine::TypeBuilder<FinishCamera>& t) {
       .field("target", &FinishCamera::target)
       .field("offset", &FinishCamera::offset)
       .field("lookOffset", &FinishCamera::lookOffset)
-      .field("seconds", &FinishCamera::seconds);
+      .field("seconds", &FinishCamera::seconds)
+      .field("portraitTilt", &FinishCamera::portraitTilt)
+      .field("hideAtFinish", &FinishCamera::hideAtFinish);
 }
 }  // namespace game

@@ -5,7 +5,10 @@
 // the runner to a view from past the line: the runner faces the player under the finish arch, the
 // course run behind, the win effect falling around. The default view keeps the whole runner and
 // its markers in the free space of the end panels, left of the keys and above the buttons, in
-// landscape and on phones held upright.
+// landscape and on phones held upright. What would clutter the view behind the panels' texts
+// (the finish arch, seen from behind) leaves it as the glide begins.
+#include <vector>
+
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Math.h"
@@ -18,10 +21,17 @@ class FinishCamera : public engine::Component {
   engine::ObjectRef camera;
   /// The runner framed.
   engine::ObjectRef target;
-  /// Where the camera ends, from the runner (world axes): past the line, to one side, level.
-  engine::Vec3 offset{-2.65f, 2.33f, 8.5f};
-  /// The point looked at, from the runner: straight back along the course.
-  engine::Vec3 lookOffset{-2.65f, 2.33f, -1.5f};
+  /// Where the camera ends, from the runner (world axes): past the line, to one side, level with
+  /// a point above its head. Runners that finished earlier stand farther on, behind the camera.
+  engine::Vec3 offset{-1.72f, 1.51f, 5.5f};
+  /// The point looked at, from the runner: back along the course, a little up.
+  engine::Vec3 lookOffset{-1.72f, 1.76f, -1.5f};
+  /// The camera's portrait tilt (degrees, gfx Camera) at the end of the glide: upright, the end
+  /// panels' texts leave less room above the runner than in landscape, so the view looks a little
+  /// lower (still less than the race view's tilt, which would push the runner up into them).
+  float portraitTilt = 2.6f;
+  /// Objects hidden when the finish moment begins.
+  std::vector<engine::ObjectRef> hideAtFinish;
   /// Seconds of the glide (unscaled).
   float seconds = 1.2f;
 
@@ -35,5 +45,6 @@ class FinishCamera : public engine::Component {
   float t_ = 0;
   engine::Vec3 fromPos_{0};
   engine::Quat fromRot_{1, 0, 0, 0};
+  float fromTilt_ = 0;
 };
 }  // namespace game

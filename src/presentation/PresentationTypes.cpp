@@ -1,6 +1,7 @@
 // Registers the presentation components with the engine's type registry.
 #include "platform/core/Reflection.h"
 #include "presentation/FinishCamera.h"
+#include "presentation/FinishPoses.h"
 #include "presentation/FirstRaceHint.h"
 #include "presentation/PopIn.h"
 #include "presentation/RespawnCamera.h"
@@ -10,6 +11,7 @@
 namespace game {
 void registerPresentationTypes() {
   engine::registerType<FinishCamera>("FinishCamera");
+  engine::registerType<FinishPoses>("FinishPoses");
   engine::registerType<FirstRaceHint>("FirstRaceHint");
   engine::registerType<PopIn>("PopIn");
   engine::registerType<RespawnCamera>("RespawnCamera");

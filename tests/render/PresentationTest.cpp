@@ -6,6 +6,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/World.h"
+#include "platform/gfx/Visuals.h"
 #include "presentation/FinishCamera.h"
 #include "presentation/PopIn.h"
 #include "scene/CameraFollow.h"
@@ -18,8 +19,10 @@ const char* kRig = R"({"objects": [
   {"name": "Rig", "position": [0, 4, 190], "components": [
     {"type": "CameraFollow", "target": "Runner", "offset": [0, 3.5, -7.5]},
     {"type": "Animator", "enabled": false, "controller": "camera_end"},
-    {"type": "FinishCamera", "camera": "Rig/Cam", "target": "Runner", "offset": [1, 2, 5], "lookOffset": [0, 0.6, 0], "seconds": 1}],
-   "children": [{"name": "Cam", "rotation": [14, 0, 0], "components": [{"type": "Camera"}]}]}]})";
+    {"type": "FinishCamera", "camera": "Rig/Cam", "target": "Runner", "offset": [1, 2, 5], "lookOffset": [0, 0.6, 0], "seconds": 1,
+     "portraitTilt": 2, "hideAtFinish": ["Arch"]}],
+   "children": [{"name": "Cam", "rotation": [14, 0, 0], "components": [{"type": "Camera", "portraitTilt": 8}]}]},
+  {"name": "Arch", "position": [3, 10, 200.5]}]})";
 
 TEST(FinishCamera, FacesTheRunnerWhileTheClockStandsStill) {
   game::registerAllTypes();
@@ -31,6 +34,9 @@ TEST(FinishCamera, FacesTheRunnerWhileTheClockStandsStill) {
   const Vec3 before = cam->position();
   world.frame(0.02f);  // racing: the finish camera leaves the camera alone
   EXPECT_FALSE(rig->get<game::FinishCamera>()->active());
+  SceneObject* arch = world.find("Arch");
+  ASSERT_NE(arch, nullptr);
+  EXPECT_TRUE(arch->activeSelf());
   // The stage end as the race controller does it: follow off, rig moved, animator on, clock stopped.
   rig->get<game::CameraFollow>()->setEnabled(false);
   rig->setPosition(Vec3(4.7f, 6, rig->position().z));
@@ -39,7 +45,11 @@ TEST(FinishCamera, FacesTheRunnerWhileTheClockStandsStill) {
   world.frame(0.1f);
   EXPECT_TRUE(rig->get<game::FinishCamera>()->active());
   EXPECT_NE(cam->position(), before);  // on its way after one frame
+  EXPECT_FALSE(arch->activeSelf()) << "what would clutter the finish view leaves it";
+  const float tilt = cam->get<Camera>()->portraitTilt;
+  EXPECT_TRUE(tilt < 8 && tilt > 2) << tilt << ": the race view's tilt eases to the finish view's";
   for (int i = 0; i < 20; ++i) world.frame(0.1f);
+  EXPECT_FLOAT_EQ(cam->get<Camera>()->portraitTilt, 2);
   const Vec3 runner = world.find("Runner")->position();
   EXPECT_LT(glm::length(cam->position() - (runner + Vec3(1, 2, 5))), 1e-3f);
   const Vec3 forward = cam->rotation() * Vec3(0, 0, 1);

@@ -248,3 +248,34 @@ TEST(ColliderLook, CourseVocabularyPicksTheLook) {
   }
 }
 }  // namespace
+
+namespace {
+TEST_F(SceneFixture, APoseHoldPosesAndMovesWhatIsDrawnUnderIt) {
+  // The climbing model of the test above, held standing and drawn two units lower, with a marker
+  // beside it under the same hold; a second, unheld copy of the marker for comparison.
+  load(R"({"objects": [
+    {"name": "Runner", "components": [{"type": "PoseHold", "pose": "Idle", "offset": [0, -2, 0]}], "children": [
+      {"name": "Marker", "position": [2, 3, 0], "components": [{"type": "Shape", "mesh": "box"}]},
+      {"name": "Model", "components": [{"type": "Animator", "defaultState": "Climb"}], "children": [
+        {"name": "mixamorig:Hips", "position": [0, 1, 0], "children": [
+          {"name": "mixamorig:Spine", "children": [{"name": "mixamorig:Spine1", "children": [{"name": "mixamorig:Spine2", "children": [
+            {"name": "mixamorig:LeftShoulder", "children": [{"name": "mixamorig:LeftArm", "position": [-0.2, 0, 0], "children": [
+              {"name": "mixamorig:LeftForeArm", "position": [0, -0.3, 0], "children": [
+                {"name": "mixamorig:LeftHand", "position": [0, -0.3, 0], "components": [{"type": "Shape", "mesh": "sphere"}]}]}]}]}]}]}]}]}]}]},
+    {"name": "Unheld", "position": [-2, 3, 0], "components": [{"type": "Shape", "mesh": "box"}]}
+  ]})");
+  world.frame(0.016f);
+  presentation().setBackdrop({});
+  SceneGather g;
+  DrawList l;
+  g.gather(world, 0.016f, l);
+  ASSERT_EQ(l.opaque[int(MeshId::Sphere)].size(), 1u);
+  // Standing, the hand hangs at its resting height (0.4), two units down; climbing would raise it
+  // above the shoulder.
+  EXPECT_NEAR(l.opaque[int(MeshId::Sphere)][0].model[3].y, 0.4f - 2, 0.15f);
+  ASSERT_EQ(l.opaque[int(MeshId::Box)].size(), 2u);
+  for (const Instance& b : l.opaque[int(MeshId::Box)])
+    EXPECT_FLOAT_EQ(b.model[3].y, b.model[3].x > 0 ? 1.f : 3.f) << "held marker lowered, the other not";
+  EXPECT_FLOAT_EQ(world.findPath("Runner/Marker")->position().y, 3.f) << "the scene is untouched";
+}
+}  // namespace

@@ -137,19 +137,31 @@ class ScreenLayout : public ::testing::Test {
   /// The finish moment once the camera has glided: the player's runner (head to feet, both sides)
   /// and the markers over it project inside the window and onto none of the end panel's pictures,
   /// texts and buttons.
-  void expectRunnerInView(const Shape& s) {
+  /// The main camera's view as the renderer takes it.
+  CameraView mainView() {
     SceneObject* cam = w.find("CameraRig/Main Camera");
-    SceneObject* player = w.find("Player");
-    ASSERT_TRUE(cam && player);
-    const auto* c = cam->get<Camera>();
     CameraView v;
+    if (!cam) return v;
+    const auto* c = cam->get<Camera>();
     v.position = cam->position();
     v.rotation = cam->rotation();
     v.fov = c->fieldOfView;
     v.portraitFov = c->portraitFieldOfView;
+    v.portraitTilt = c->portraitTilt;
     v.nearPlane = c->nearPlane;
     v.farPlane = c->farPlane;
-    const Mat4 vp = v.viewProj(float(s.w) / float(s.h));
+    return v;
+  }
+  /// Window pixel (x, y down) of a world point, and whether it lies in front of the camera.
+  static bool project(const Mat4& vp, const Shape& s, const Vec3& at, float& x, float& y) {
+    const Vec4 clip = vp * Vec4(at, 1);
+    x = (clip.x / clip.w + 1) / 2 * s.w, y = (1 - clip.y / clip.w) / 2 * s.h;
+    return clip.w > 0;
+  }
+  void expectRunnerInView(const Shape& s) {
+    SceneObject* player = w.find("Player");
+    ASSERT_TRUE(w.find("CameraRig/Main Camera") && player);
+    const Mat4 vp = mainView().viewProj(float(s.w) / float(s.h));
     const Vec3 p = player->position();
     std::vector<std::pair<std::string, Vec3>> points = {
         {"head", p + Vec3(0, 1, 0)}, {"feet", p - Vec3(0, 1, 0)}, {"left side", p - Vec3(0.4f, 0, 0)},
@@ -165,9 +177,8 @@ class ScreenLayout : public ::testing::Test {
     });
     EXPECT_GT(panel.size(), 4u);
     for (const auto& [what, at] : points) {
-      const Vec4 clip = vp * Vec4(at, 1);
-      ASSERT_GT(clip.w, 0) << what << " is behind the camera";
-      const float x = (clip.x / clip.w + 1) / 2 * s.w, y = (1 - clip.y / clip.w) / 2 * s.h;
+      float x, y;
+      ASSERT_TRUE(project(vp, s, at, x, y)) << what << " is behind the camera";
       EXPECT_TRUE(x > 0 && x < s.w && y > 0 && y < s.h) << what << " at " << x << ", " << y << " is out of view";
       for (const Box& b : panel)
         EXPECT_FALSE(x > b.x0 && x < b.x1 && y > b.y0 && y < b.y1) << what << " at " << x << ", " << y << " is under " << b;
@@ -206,7 +217,22 @@ TEST_F(ScreenLayout, RaceEndLootAndShopFitEveryWindowShape) {
       }
       if (!started && s.upright()) {
         EXPECT_LT(rect("Canvas/GamePanel/PlayButton").y1, std::min(l.y0, r.y0)) << "the start control sits above the arrows";
-      } else if (started) if (w.active("Canvas/GamePanel/SteerHint/Box")) {
+      }
+      if (started && s.upright()) {
+        // Upright, the race view tilts down to the course: the horizon (level, far ahead) sits high,
+        // not a third of the way down, and the runner stays in view above the arrows.
+        const CameraView v = mainView();
+        const Mat4 vp = v.viewProj(float(s.w) / float(s.h));
+        float x, y;
+        ASSERT_TRUE(project(vp, s, v.position + Vec3(0, 0, 1000), x, y));
+        EXPECT_LT(y, 0.3f * s.h) << "the horizon";
+        const Vec3 p = w.find("Player")->position();
+        for (const Vec3& at : {p + Vec3(0, 1, 0), p - Vec3(0, 1, 0)}) {
+          ASSERT_TRUE(project(vp, s, at, x, y));
+          EXPECT_TRUE(x > 0 && x < s.w && y > 0.3f * s.h && y < std::min(l.y0, r.y0)) << "the runner at " << x << ", " << y;
+        }
+      }
+      if (started) if (w.active("Canvas/GamePanel/SteerHint/Box")) {
         const Box hint = rect("Canvas/GamePanel/SteerHint/Box");
         EXPECT_FALSE(hint.overlaps(l) || hint.overlaps(r)) << hint << " covers an arrow";
         for (const Box& h : hud(s)) EXPECT_FALSE(hint.overlaps(h)) << hint << " covers " << h;

@@ -78,4 +78,17 @@ Presentation& presentation() {
   static Presentation p;
   return p;
 }
+bool poseKindFromName(std::string_view name, PoseKind& out) {
+  static constexpr std::pair<std::string_view, PoseKind> kNames[] = {
+      {"Idle", PoseKind::Idle},     {"Run", PoseKind::Run},     {"Jump", PoseKind::Jump},
+      {"Over", PoseKind::Over},     {"Climb", PoseKind::Climb}, {"WallRunLeft", PoseKind::WallRunLeft},
+      {"WallRunRight", PoseKind::WallRunRight}, {"Air", PoseKind::Air}, {"Wave", PoseKind::Wave},
+      {"ShowWrists", PoseKind::ShowWrists}};
+  for (const auto& [n, k] : kNames)
+    if (n == name) {
+      out = k;
+      return true;
+    }
+  return false;
+}
 }  // namespace engine

@@ -68,6 +68,9 @@ struct KeyBinding {
 /// Procedural poses of a humanoid bone tree (see render/HumanoidPose.h).
 enum class PoseKind { Idle, Run, Jump, Over, Climb, WallRunLeft, WallRunRight, Air, Wave, ShowWrists };
 
+/// The pose of that name ("Idle", "Run", "Wave"... as the enumerators read); false for any other.
+bool poseKindFromName(std::string_view name, PoseKind& out);
+
 /// How one animation controller's states map to humanoid poses.
 struct PoseSet {
   std::string bonePrefix;  // bone objects are named prefix + "Hips", prefix + "LeftArm"...

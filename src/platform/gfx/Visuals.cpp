@@ -1,5 +1,9 @@
 #include "platform/gfx/Visuals.h"
 
+#include "platform/core/Clock.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
+
 namespace engine {
 void Shape::reflect(TypeBuilder<Shape>& t) {
   t.field("mesh", &Shape::mesh)
@@ -17,6 +21,7 @@ void Camera::reflect(TypeBuilder<Camera>& t) {
       .field("viewport", &Camera::viewport)
       .field("portraitViewport", &Camera::portraitViewport)
       .field("portraitFieldOfView", &Camera::portraitFieldOfView)
+      .field("portraitTilt", &Camera::portraitTilt)
       .field("clearColor", &Camera::clearColor)
       .field("clearDepthOnly", &Camera::clearDepthOnly);
 }
@@ -33,9 +38,14 @@ void Environment::reflect(TypeBuilder<Environment>& t) {
 void Sign::reflect(TypeBuilder<Sign>& t) {
   t.field("text", &Sign::text).field("height", &Sign::height).field("center", &Sign::center).field("color", &Sign::color);
 }
+void PoseHold::update() { time += object().world().clock().unscaledDeltaTime(); }
+void PoseHold::reflect(TypeBuilder<PoseHold>& t) {
+  t.field("pose", &PoseHold::pose).field("offset", &PoseHold::offset).field("time", &PoseHold::time);
+}
 void registerGfxTypes() {
   registerType<Shape>("Shape");
   registerType<Camera>("Camera");
+  registerType<PoseHold>("PoseHold");
   registerType<Environment>("Environment");
   registerType<Sign>("Sign");
 }

@@ -30,9 +30,24 @@ class Camera : public Component {
   Vec3 viewport{0, 0, 0};  // x, y, size as fractions of the window; size 0 = full window
   Vec3 portraitViewport{0, 0, 0};  // the same for a portrait window; size 0 = as `viewport`
   float portraitFieldOfView = 0;   // vertical, degrees, in a portrait window; 0 = as landscape
+  float portraitTilt = 0;          // degrees pitched further down (about its own right) in a portrait window
   Color clearColor{0.55f, 0.75f, 0.95f, 1};
   bool clearDepthOnly = false;
   static void reflect(TypeBuilder<Camera>& t);
+};
+
+/// Holds how everything under its object is drawn, whatever its animators and bodies say:
+/// every posed humanoid below takes `pose` (a PoseKind name: "Idle", "Wave"...; unknown names
+/// pose nothing), timed from when the hold began in unscaled time, so it plays on while the clock
+/// stands still; and everything below is drawn `offset` away (world units), so a model frozen
+/// in mid-air can be shown standing on what lies under it. Drawing only: nothing else reads it.
+class PoseHold : public Component {
+ public:
+  std::string pose = "Idle";
+  Vec3 offset{0, 0, 0};
+  float time = 0;  // seconds held, unscaled
+  void update() override;
+  static void reflect(TypeBuilder<PoseHold>& t);
 };
 
 /// Sky, sun and distance fog of the scene (one per scene).

@@ -52,6 +52,7 @@ struct CameraView {
   Vec3 viewport{0};  // x, y, size as fractions of the window (size 0: whole window)
   Vec3 portraitViewport{0};  // the same in a portrait window (size 0: as `viewport`)
   float portraitFov = 0;     // vertical field of view in a portrait window (0: `fov`)
+  float portraitTilt = 0;    // degrees pitched further down in a portrait window
   Vec4 clearColor{0};
   bool clearDepthOnly = false;
   bool full() const { return viewport.z <= 0 || viewport.z >= 1; }
@@ -59,6 +60,8 @@ struct CameraView {
   const Vec3& viewportFor(bool portrait) const { return portrait && portraitViewport.z > 0 ? portraitViewport : viewport; }
   /// Vertical field of view in degrees (5..170) for a target of the given aspect ratio.
   float verticalFov(float aspect) const;
+  /// The view's rotation for a target of the given aspect ratio (`portraitTilt` below 1).
+  Quat rotationFor(float aspect) const;
   /// Projection * view for a target of the given aspect ratio (GL clip space); a target taller
   /// than wide (aspect < 1) uses `portraitFov` when set.
   Mat4 viewProj(float aspect) const;

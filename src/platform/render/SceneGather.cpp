@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "platform/anim/Animator.h"
 #include "platform/core/World.h"
@@ -84,11 +85,13 @@ struct SceneGather::Ctx {
   std::vector<SceneObject*> shadowCasters;
   std::vector<Aabb> anchors;  // world boxes the backdrop city keeps clear of
   int outlining = 0;          // inside the registered outlined object
+  const PoseHold* hold = nullptr;  // the innermost pose hold above the object visited
+  Vec3 offset{0};                  // the holds' offsets, summed
 };
 
 void SceneGather::gather(World& w, float realDt, DrawList& out) {
   out.clear();
-  Ctx c{&out, &w, {}, {}, 0};
+  Ctx c{&out, &w, {}, {}, 0, nullptr, Vec3(0)};
   for (SceneObject* r : w.roots())
     if (r->activeSelf() && !r->isRemoving()) visit(*r, nullptr, nullptr, c);
   for (SceneObject* o : c.shadowCasters) addShadow(*o, c);
@@ -112,6 +115,7 @@ unsigned SceneGather::kindsOf(const Component& comp) {
   if (dynamic_cast<const Camera*>(p)) k |= kCamera;
   if (dynamic_cast<const Environment*>(p)) k |= kEnvironment;
   if (dynamic_cast<const ParticleEffect*>(p)) k |= kEffect;
+  if (dynamic_cast<const PoseHold*>(p)) k |= kHold;
   kinds_.emplace(t, k);
   return k;
 }
@@ -128,6 +132,7 @@ void SceneGather::visit(SceneObject& o, const Mat4* posedParent, const Animator*
   Sign* sign = nullptr;
   Camera* camera = nullptr;
   Environment* environment = nullptr;
+  PoseHold* hold = nullptr;
   bool effects = false;
   for (const auto& comp : o.components()) {
     if (comp->isRemoved()) continue;
@@ -145,9 +150,17 @@ void SceneGather::visit(SceneObject& o, const Mat4* posedParent, const Animator*
     first(sign, kSign);
     first(camera, kCamera);
     first(environment, kEnvironment);
+    first(hold, kHold);
     effects |= (k & kEffect) != 0;
   }
   if (canvas) return;  // screen-space UI: drawn by the UI pass
+  // A pose hold here reaches everything drawn under this object.
+  const PoseHold* outerHold = c.hold;
+  const Vec3 outerOffset = c.offset;
+  if (hold && hold->enabled()) {
+    c.hold = hold;
+    c.offset += hold->offset;
+  }
   // Pose of a humanoid model: computed once at the model, applied to every bone below it.
   struct Posed {
     Pose pose;
@@ -166,13 +179,18 @@ void SceneGather::visit(SceneObject& o, const Mat4* posedParent, const Animator*
     m = *posedParent * trs(p, r, o.localScale());
   } else {
     m = o.worldMatrix();
+    m[3] += Vec4(c.offset, 0);  // a posed parent's matrix has it already
   }
 
   bool pushed = false;
   if (auto* anim = animator) {
     const PoseSet* set = presentation().posesOf(*anim);
     if (set && findHips(o, *set)) {
-      poseStack.push_back({computePose(*anim, *set, anim->stateTime(), sinkSpeed(o)), set});
+      PoseKind held;
+      if (c.hold && poseKindFromName(c.hold->pose, held))
+        poseStack.push_back({computePose(held, c.hold->time, 0, 0, 0), set});
+      else
+        poseStack.push_back({computePose(*anim, *set, anim->stateTime(), sinkSpeed(o)), set});
       pushed = true;
       rig = anim;
     }
@@ -221,6 +239,7 @@ void SceneGather::visit(SceneObject& o, const Mat4* posedParent, const Animator*
     v.viewport = cam->viewport;
     v.portraitViewport = cam->portraitViewport;
     v.portraitFov = cam->portraitFieldOfView;
+    v.portraitTilt = cam->portraitTilt;
     v.clearColor = cam->clearColor;
     v.clearDepthOnly = cam->clearDepthOnly;
     c.out->cameras.push_back(v);
@@ -240,6 +259,8 @@ void SceneGather::visit(SceneObject& o, const Mat4* posedParent, const Animator*
   for (SceneObject* ch : o.children())
     if (!ch->isRemoving()) visit(*ch, posed ? &m : nullptr, rig, c);
   if (pushed) poseStack.pop_back();
+  c.hold = outerHold;
+  c.offset = outerOffset;
   c.outlining -= outlined;
   if (outlined) {
     Aabb box{Vec3(1e30f), Vec3(-1e30f)};
@@ -425,8 +446,13 @@ float CameraView::verticalFov(float aspect) const {
   return clampf(aspect < 1 && portraitFov > 0 ? portraitFov : fov, 5, 170);
 }
 
+Quat CameraView::rotationFor(float aspect) const {
+  if (aspect >= 1 || portraitTilt == 0) return rotation;
+  return rotation * glm::angleAxis(glm::radians(portraitTilt), Vec3(1, 0, 0));
+}
+
 Mat4 CameraView::viewProj(float aspect) const {
-  const Mat4 world = glm::translate(Mat4(1), position) * glm::mat4_cast(rotation);
+  const Mat4 world = glm::translate(Mat4(1), position) * glm::mat4_cast(rotationFor(aspect));
   // The scene looks along +Z; GL looks along -Z.
   const Mat4 view = glm::scale(Mat4(1), Vec3(1, 1, -1)) * glm::inverse(world);
   const Mat4 proj = glm::perspective(glm::radians(verticalFov(aspect)), aspect > 0 ? aspect : 1.f,

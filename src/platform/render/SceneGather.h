@@ -31,7 +31,7 @@ class SceneGather {
   void addBackdrop(Ctx& c);
   /// Which of the kinds the walk looks for a component is, found once per exact type.
   enum : unsigned {
-    kCanvas = 1, kAnimator = 2, kShape = 4, kBody = 8, kText = 16, kSign = 32, kCamera = 64, kEnvironment = 128, kEffect = 256
+    kCanvas = 1, kAnimator = 2, kShape = 4, kBody = 8, kText = 16, kSign = 32, kCamera = 64, kEnvironment = 128, kEffect = 256, kHold = 512
   };
   unsigned kindsOf(const Component& comp);
   std::unordered_map<const std::type_info*, unsigned> kinds_;

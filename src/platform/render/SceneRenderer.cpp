@@ -451,8 +451,9 @@ void SceneRenderer::drawCamera(const DrawList& l, const CameraView& v, int x, in
   if (!l.particles.empty()) {
     particle_.use();
     particle_.set("uViewProj", vp);
-    particle_.set("uCamRight", v.rotation * Vec3(1, 0, 0));
-    particle_.set("uCamUp", v.rotation * Vec3(0, 1, 0));
+    const Quat camRot = v.rotationFor(float(w) / float(h));
+    particle_.set("uCamRight", camRot * Vec3(1, 0, 0));
+    particle_.set("uCamUp", camRot * Vec3(0, 1, 0));
     particle_.set("uCamPos", v.position);
     glBindVertexArray(particleVao_);
     glBindBuffer(GL_ARRAY_BUFFER, partRing_[ring_]);
