@@ -73,7 +73,13 @@ void writeState(engine::World& w, engine::GameWindow& win, const std::string& pa
   if (ec) engine::Log::write("play: cannot write the state file " + path + ": " + ec.message());
 }
 // The game's sounds, made in code, into the sound card's mixer; the mixer then plays every sound
-// event the game publishes.
+// event the game publishes. Made after the first frame: a window shows a frame at its swap, a
+// page only once the loop's turn that drew it ends, so there they wait for the next turn.
+#ifdef __EMSCRIPTEN__
+constexpr long kSoundFrame = 1;
+#else
+constexpr long kSoundFrame = 0;
+#endif
 void startSound(engine::audio::AudioDevice& audio, engine::World& w) {
   if (!audio.open()) return;
   const int rate = audio.mixer().sampleRate();
@@ -258,7 +264,7 @@ int runPlay(int argc, char** argv) {
     for (auto [it, end] = shots.equal_range(frame); it != end; ++it)
       if (!window.screenshot(it->second)) shotFailed = true;
     window.present();
-    if (frame == 0) startSound(audio, w);  // made once the first frame shows, so the page shows sooner
+    if (frame == kSoundFrame) startSound(audio, w);  // made once the first frame shows, so it shows sooner
     sinceState += dt;
     if (!stateFile.empty() && sinceState >= 0.5) {
       sinceState = 0;

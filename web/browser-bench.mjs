@@ -37,15 +37,21 @@ async function openPhone(profile) {
 }
 
 // 2. First frame on a fresh profile (a new browser each time), from navigation start.
-const first = [];
+// The frame shows once the loop's turn that drew it ends: the time from handing it over to the
+// browser's next animation frame is what that turn did after drawing.
+const first = [], gap = [];
 for (let i = 0; i < 3; ++i) {
   const profile = freshProfile();
   const { browser, page } = await openPhone(profile);
-  first.push(await page.evaluate('Module.firstFrameMs'));
+  const [shown, handed] = await page.evaluate(() => [Module.firstFrameMs, Module.firstFrameHandedMs]);
+  first.push(shown);
+  gap.push(shown - handed);
   await browser.close();
   fs.rmSync(profile, { recursive: true, force: true });
 }
-console.log(`bench: first frame on a fresh profile: median ${median(first).toFixed(0)} ms (runs: ${first.map((v) => v.toFixed(0)).join(', ')})`);
+const runs = (a) => a.map((v) => v.toFixed(0)).join(', ');
+console.log(`bench: first frame shown on a fresh profile: median ${median(first).toFixed(0)} ms (runs: ${runs(first)}); ` +
+            `shown ${median(gap).toFixed(0)} ms after the game drew it (runs: ${runs(gap)})`);
 
 // 3. Stage 20: the save says LevelNo 20; race for a while and time each main-loop iteration.
 const profile = freshProfile();
