@@ -79,13 +79,34 @@ TEST(MeshBuilder, RoundPrimitivesGetCoarserWithTheLevelAndStayOnTheirSurface) {
         onCylinder = glm::length(vertexAt(c, j) - stretched) < 1e-5f && glm::length(normalAt(c, j) - normalAt(cap, i)) < 1e-5f;
       EXPECT_TRUE(onCylinder) << "rim vertex " << i;
     }
-    EXPECT_GT(rim, 8);
+    EXPECT_GE(rim, 8);
     for (uint32_t i = 0; i < c.vertices.size() / 6; ++i) {
       const Vec3 p = vertexAt(c, i);
       EXPECT_NEAR(std::fabs(p.y), 0.5f, 1e-5f);
       EXPECT_LE(std::hypot(p.x, p.z), 0.5f + 1e-5f);
     }
   }
+}
+
+// Software GL shades each vertex of an instance once: the round meshes share each vertex among its
+// triangles (none doubled at a seam or a pole), and every vertex is used.
+TEST(MeshBuilder, SpheresAndCapsulesShareTheirVertices) {
+  for (MeshId id : {MeshId::Sphere, MeshId::Capsule})
+    for (int level = 0; level < kDetailLevels; ++level) {
+      SCOPED_TRACE("mesh " + std::to_string(int(id)) + " level " + std::to_string(level));
+      const MeshData m = buildPrimitive(id, level);
+      const uint32_t n = uint32_t(m.vertices.size() / 6);
+      for (uint32_t i = 0; i < n; ++i)
+        for (uint32_t j = i + 1; j < n; ++j) {
+          const bool sameEnd = m.ends.empty() || m.ends[i] == m.ends[j];
+          EXPECT_FALSE(sameEnd && glm::length(vertexAt(m, i) - vertexAt(m, j)) < 1e-5f &&
+                       glm::length(normalAt(m, i) - normalAt(m, j)) < 1e-5f)
+              << "vertices " << i << " and " << j;
+        }
+      std::vector<bool> used(n);
+      for (uint32_t i : m.indices) used[i] = true;
+      EXPECT_EQ(std::count(used.begin(), used.end(), false), 0);
+    }
 }
 
 // One capsule mesh draws every length: its vertices moved to their ends by a stretch, it is a

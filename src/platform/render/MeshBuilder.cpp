@@ -26,26 +26,32 @@ MeshData box() {
   return m;
 }
 
-// Rings of `seg + 1` vertices (the seam doubled) from the north pole down to polar angle
-// `lastPhi`, wound counter-clockwise seen from outside, as every closed primitive. The first row
-// is a fan about the pole; the last one too when it ends at the south pole (a quad there would
-// have a zero-area half).
+void tri(MeshData& m, uint32_t a, uint32_t b, uint32_t c) { m.indices.insert(m.indices.end(), {a, b, c}); }
+
+// Rows of `seg` vertices from the north pole down to polar angle `lastPhi`, wound
+// counter-clockwise seen from outside, as every closed primitive. One vertex at each pole and
+// none doubled at the seam: software GL shades each vertex once per instance. The first row is a
+// fan about the pole; the last one too when it ends at the south pole.
 MeshData sphereRows(int seg, int rings, float lastPhi) {
   MeshData m;
-  for (int r = 0; r <= rings; ++r) {
+  const bool southPole = lastPhi > kPi * 0.99f;
+  vert(m, {0, 0.5f, 0}, {0, 1, 0});
+  const int lastRow = southPole ? rings - 1 : rings;
+  for (int r = 1; r <= lastRow; ++r) {
     const float phi = lastPhi * r / rings;
-    for (int s = 0; s <= seg; ++s) {
+    for (int s = 0; s < seg; ++s) {
       const float th = 2 * kPi * s / seg;
       const Vec3 n(std::sin(phi) * std::cos(th), std::cos(phi), std::sin(phi) * std::sin(th));
       vert(m, n * 0.5f, n);
     }
   }
-  const bool southPole = lastPhi > kPi * 0.99f;
+  if (southPole) vert(m, {0, -0.5f, 0}, {0, -1, 0});
+  const uint32_t south = count(m) - 1;
+  auto at = [&](int r, int s) { return r == 0 ? 0u : r > lastRow ? south : uint32_t(1 + (r - 1) * seg + s % seg); };
   for (int r = 0; r < rings; ++r)
     for (int s = 0; s < seg; ++s) {
-      const uint32_t a = r * (seg + 1) + s, b = a + seg + 1;
-      if (r > 0) m.indices.insert(m.indices.end(), {a, a + 1, b});
-      if (r < rings - 1 || !southPole) m.indices.insert(m.indices.end(), {a + 1, b + 1, b});
+      if (r > 0) tri(m, at(r, s), at(r, s + 1), at(r + 1, s));
+      if (r < rings - 1 || !southPole) tri(m, at(r, s + 1), at(r + 1, s + 1), at(r + 1, s));
     }
   return m;
 }
@@ -53,8 +59,7 @@ MeshData sphereRows(int seg, int rings, float lastPhi) {
 MeshData sphere(int seg, int rings) { return sphereRows(seg, rings, kPi); }
 MeshData dome(int seg, int rings) { return sphereRows(seg, rings, kPi / 2); }
 
-// Open at both ends when `caps` is false (a capsule's body, which its domes close).
-MeshData cylinder(int seg, bool caps = true) {
+MeshData cylinder(int seg) {
   MeshData m;
   for (int s = 0; s <= seg; ++s) {
     const float th = 2 * kPi * s / seg;
@@ -66,7 +71,6 @@ MeshData cylinder(int seg, bool caps = true) {
     const uint32_t a = s * 2;
     m.indices.insert(m.indices.end(), {a, a + 1, a + 2, a + 2, a + 1, a + 3});
   }
-  if (!caps) return m;
   for (float y : {-0.5f, 0.5f}) {
     const Vec3 n(0, y > 0 ? 1 : -1, 0);
     const uint32_t c = count(m);
@@ -85,23 +89,23 @@ MeshData cylinder(int seg, bool caps = true) {
 }
 
 // The upper dome at end +1, the lower (the upper turned half a turn about X) at end -1 and the
-// tube between their rims, each rim's vertices at its own end.
+// tube between their rims, which shares the rims' vertices.
 MeshData capsule(int seg, int rings) {
   MeshData m = dome(seg, rings);
-  m.ends.assign(count(m), 1.f);
+  const uint32_t half = count(m), rim = half - seg;  // the dome's last row: its rim
+  m.ends.assign(half, 1.f);
   const MeshData up = m;
-  const uint32_t lower = count(m);
   for (size_t i = 0; i < up.vertices.size(); i += 6)  // (x, y, z) -> (x, -y, -z)
     vert(m, {up.vertices[i], -up.vertices[i + 1], -up.vertices[i + 2]}, {up.vertices[i + 3], -up.vertices[i + 4], -up.vertices[i + 5]});
   m.ends.resize(count(m), -1.f);
-  for (uint32_t i : up.indices) m.indices.push_back(lower + i);
-  const MeshData t = cylinder(seg, false);
-  const uint32_t tube = count(m);
-  for (size_t i = 0; i < t.vertices.size(); i += 6) {
-    vert(m, {t.vertices[i], 0, t.vertices[i + 2]}, {t.vertices[i + 3], t.vertices[i + 4], t.vertices[i + 5]});
-    m.ends.push_back(t.vertices[i + 1] > 0 ? 1.f : -1.f);
+  for (uint32_t i : up.indices) m.indices.push_back(half + i);
+  // The turn took the rim's vertex at angle th to -th.
+  auto upper = [&](int s) { return rim + uint32_t(s % seg); };
+  auto lower = [&](int s) { return half + rim + uint32_t((seg - s % seg) % seg); };
+  for (int s = 0; s < seg; ++s) {
+    tri(m, lower(s), upper(s), lower(s + 1));
+    tri(m, lower(s + 1), upper(s), upper(s + 1));
   }
-  for (uint32_t i : t.indices) m.indices.push_back(tube + i);
   return m;
 }
 

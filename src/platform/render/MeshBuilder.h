@@ -2,7 +2,7 @@
 // Unit primitives as vertex arrays (position + normal), headless. Box: 1x1x1 centred; sphere:
 // diameter 1; cylinder: diameter 1, height 1, centred; plane: 1x1 in XZ facing +Y; disc: radius
 // 0.5 in XZ (blob shadows); capsule: a sphere of diameter 1 split at its equator, each half
-// flagged with its end, joined by the cylinder's side at no length, which the instance's stretch
+// flagged with its end, joined at their rims by a tube of no length, which the instance's stretch
 // opens (the vertex shader moves each end).
 #include <cstdint>
 #include <vector>
