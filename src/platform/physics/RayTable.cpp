@@ -353,11 +353,13 @@ int RayTable::firstInWalk(const Ray& ray, btScalar t) const {
     if (!slab(e.mn.m_floats, e.mx.m_floats, ray, t, te)) return -1;
   }
   int first = tied_[0];
+  int firstDepth = depthOf(entries_[size_t(first)].leaf);  // a pile's leaves hang hundreds deep
   for (size_t k = 1; k < tied_.size(); ++k) {
     const btDbvtNode* a = entries_[size_t(first)].leaf;
     const btDbvtNode* b = entries_[size_t(tied_[k])].leaf;
     if (a == b) continue;
-    int da = depthOf(a), db = depthOf(b);
+    const int depth = depthOf(b);
+    int da = firstDepth, db = depth;
     const btDbvtNode* cb = b;  // the child of the common node on b's side
     for (; da > db; --da) a = a->parent;
     for (; db > da; --db) cb = b, b = b->parent;
@@ -370,7 +372,10 @@ int RayTable::firstInWalk(const Ray& ray, btScalar t) const {
     slab(a->childs[0]->volume, ray, t, t0);
     slab(a->childs[1]->volume, ray, t, t1);
     const btDbvtNode* nearer = t0 <= t1 ? a->childs[0] : a->childs[1];
-    if (cb == nearer) first = tied_[k];
+    if (cb == nearer) {
+      first = tied_[k];
+      firstDepth = depth;
+    }
   }
   return first;
 }

@@ -111,6 +111,36 @@ TEST_F(RayTableTest, EdgeCasesMatchTheWalk) {
   EXPECT_EQ(twins[0]->position(), twins[1]->position());
   EXPECT_EQ(twins[0]->position(), twins[2]->position());
 }
+// A dozen bodies at one pose, as a pile of respawned runners: every ray that meets them hits
+// them all at one distance, and the walk's first of them (by the tree's order) must be the answer.
+// They arrive one step apart, last made first, so the tree's order is not the table's.
+TEST_F(RayTableTest, ManyTwinsHitAtOneDistanceMatchTheWalk) {
+  buildPile();
+  std::vector<SceneObject*> stack;
+  for (int i = 0; i < 12; ++i) {
+    SceneObject& t = world.createObject("Stacked" + std::to_string(i));
+    t.setLayer(8);
+    t.setPosition(Vec3(-8 + float(i), 6, 8));
+    t.add<CapsuleCollider>();
+    Rigidbody& rb = t.add<Rigidbody>();
+    rb.useGravity = false;  // they stay where they are put
+    stack.push_back(&t);
+  }
+  step();
+  for (size_t i = stack.size(); i-- > 0;) {
+    stack[i]->setPosition(Vec3(-5, 6, -5));
+    step();
+  }
+  const physics::RayTableStats before = rayTableStats();
+  for (int i = 0; i < 400; ++i) {
+    const Vec3 at = stack[0]->position() + Vec3(uni(-0.5f, 0.5f), uni(-1.5f, 1.5f), uni(-0.5f, 0.5f));
+    const Vec3 aim = glm::normalize(Vec3(uni(-1, 1), uni(-1, 1), uni(-1, 1)));
+    expectSame(at - aim * uni(2, 30), aim, 200, i % 2 ? kDefaultRayMask : ~0u, "towards the stack " + std::to_string(i));
+  }
+  for (SceneObject* o : stack) ASSERT_EQ(o->position(), stack[0]->position());
+  EXPECT_GT(rayTableStats().ties - before.ties, 100u) << "the stack was not hit as one";
+}
+
 // Game code moves bodies between rays (respawns): the table takes them in without a rebuild, up
 // to a few; rays must still agree with the walk near the new spots, the old ones and elsewhere.
 TEST_F(RayTableTest, BodiesMovedBetweenRaysMatchTheWalk) {
