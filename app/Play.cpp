@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -73,31 +74,56 @@ void writeState(engine::World& w, engine::GameWindow& win, const std::string& pa
   if (ec) engine::Log::write("play: cannot write the state file " + path + ": " + ec.message());
 }
 // The game's sounds, made in code, into the sound card's mixer; the mixer then plays every sound
-// event the game publishes. Made after the first frame: a window shows a frame at its swap, a
-// page only once the loop's turn that drew it ends, so there they wait for the next turn.
+// event the game publishes. The work is a list of steps (open the device, each clip, each music
+// loop, then the sound events), made after the first frame shows: a window shows a frame at its
+// swap and makes them all then; a page shows one only once the loop's turn that drew it ends, so
+// it starts a turn later and makes one step a turn, its frames coming on meanwhile (a music loop
+// takes a tenth of a second to make there). A step that returns false ends the list.
 #ifdef __EMSCRIPTEN__
 constexpr long kSoundFrame = 1;
+constexpr bool kOneSoundStepPerTurn = true;
 #else
 constexpr long kSoundFrame = 0;
+constexpr bool kOneSoundStepPerTurn = false;
 #endif
-void startSound(engine::audio::AudioDevice& audio, engine::World& w) {
-  if (!audio.open()) return;
-  const int rate = audio.mixer().sampleRate();
+using SoundSteps = std::deque<std::function<bool()>>;
+
+SoundSteps soundSteps(engine::audio::AudioDevice& audio, engine::World& w) {
+  SoundSteps steps;
+  steps.push_back([&audio] { return audio.open(); });
   // Plain loop variables: the browser build's compiler cannot capture structured bindings.
-  for (const auto& clip : sounds::clipRecipes()) {
-    auto samples = engine::audio::synthesize(clip.second, rate);
-    audio.locked([&](engine::audio::Mixer& m) { m.addClip(clip.first, std::move(samples)); });
+  for (const auto& clip : sounds::clipRecipes())
+    steps.push_back([&audio, name = clip.first, recipe = clip.second] {
+      auto samples = engine::audio::synthesize(recipe, audio.mixer().sampleRate());
+      audio.locked([&](engine::audio::Mixer& m) { m.addClip(name, std::move(samples)); });
+      return true;
+    });
+  for (const auto& loop : sounds::musicRecipes())
+    steps.push_back([&audio, name = loop.first, recipe = loop.second] {
+      auto samples = engine::audio::synthesizeLoop(recipe, audio.mixer().sampleRate());
+      audio.locked([&](engine::audio::Mixer& m) { m.addClip(name, std::move(samples)); });
+      return true;
+    });
+  steps.push_back([&audio, &w] {
+    w.events().subscribe(
+        [&audio](const engine::GameEvent& e) {
+          const std::string s = e.stringField("sound");
+          audio.locked([&](engine::audio::Mixer& m) { m.play(s); });
+        },
+        kSoundPlayed);
+    return true;
+  });
+  return steps;
+}
+
+// Makes the next sound step, or all of them (see soundSteps).
+void makeSounds(SoundSteps& steps) {
+  while (!steps.empty()) {
+    const bool more = steps.front()();
+    steps.pop_front();
+    if (!more) steps.clear();
+    if (kOneSoundStepPerTurn) break;
   }
-  for (const auto& loop : sounds::musicRecipes()) {
-    auto samples = engine::audio::synthesizeLoop(loop.second, rate);
-    audio.locked([&](engine::audio::Mixer& m) { m.addClip(loop.first, std::move(samples)); });
-  }
-  w.events().subscribe(
-      [&audio](const engine::GameEvent& e) {
-        const std::string s = e.stringField("sound");
-        audio.locked([&](engine::audio::Mixer& m) { m.play(s); });
-      },
-      kSoundPlayed);
 }
 
 void setHudTexts(engine::GameWindow& window) {
@@ -229,7 +255,7 @@ int runPlay(int argc, char** argv) {
   bool shotFailed = false;
 #endif
   window.window().runLoop([&window, &app, &w, &shotFailed, &audio, frames, fixedFps, shots, presses, stateFile, hostSeconds, last = Clock::now(),
-                           sinceState = 0.0, frame = 0L]() mutable {
+                           sinceState = 0.0, frame = 0L, sounds = SoundSteps{}]() mutable {
     if (frames >= 0 && frame >= frames) return false;
     if (!window.handleEvents(w)) return false;
     if (!window.window().pageVisible()) {  // a hidden page pauses: the world does not step
@@ -264,7 +290,8 @@ int runPlay(int argc, char** argv) {
     for (auto [it, end] = shots.equal_range(frame); it != end; ++it)
       if (!window.screenshot(it->second)) shotFailed = true;
     window.present();
-    if (frame == kSoundFrame) startSound(audio, w);  // made once the first frame shows, so it shows sooner
+    if (frame == kSoundFrame) sounds = soundSteps(audio, w);  // after the first frame, so it shows sooner
+    makeSounds(sounds);
     sinceState += dt;
     if (!stateFile.empty() && sinceState >= 0.5) {
       sinceState = 0;
