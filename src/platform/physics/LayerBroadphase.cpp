@@ -69,7 +69,7 @@ void LayerBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabb
   if (!g_crossCheck || !f) {
     searchPairs(m_sets[1], proxy, filter);
     if (countOnly)
-      noted_.push_back({&proxy, proxy.leaf->volume, changes_.size(), -1});
+      noted_.push_back({proxy.m_uniqueId, proxy.leaf->volume, changes_.size(), -1});
     else
       searchPairs(m_sets[0], proxy, filter);
     return;
@@ -84,7 +84,7 @@ void LayerBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabb
   g_offered.clear();
   searchPairs(m_sets[1], proxy, filter);
   if (countOnly)
-    noted_.push_back({&proxy, proxy.leaf->volume, changes_.size(), bullet.meetings - fixedMeetings});
+    noted_.push_back({proxy.m_uniqueId, proxy.leaf->volume, changes_.size(), bullet.meetings - fixedMeetings});
   else
     searchPairs(m_sets[0], proxy, filter);
   ++stats.checked;
@@ -95,7 +95,7 @@ void LayerBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabb
 void LayerBroadphase::logChange(const btBroadphaseProxy* absproxy) {
   auto* proxy = static_cast<const btDbvtProxy*>(absproxy);
   const bool existed = proxy->stage != STAGECOUNT;
-  changes_.push_back({proxy, existed ? proxy->leaf->volume : btDbvtVolume(), existed});
+  changes_.push_back({proxy->m_uniqueId, existed ? proxy->leaf->volume : btDbvtVolume(), existed});
 }
 
 // The clean-up checks min(pairs, max(count, a tenth of the pairs)) pairs: once the count reaches
@@ -122,20 +122,21 @@ void LayerBroadphase::settleCounts() {
 // their box of then (or not at all if they had none); the others with their box of now, found
 // by the same walk of the tree.
 int LayerBroadphase::countAtNote(const Noted& note) {
-  // The changes since, by proxy and then in order: the first of each proxy is its state then.
-  changed_.clear();
-  for (size_t k = note.logFrom; k < changes_.size(); ++k) changed_.push_back({changes_[k].proxy, k});
-  std::sort(changed_.begin(), changed_.end());
-  int n = 0;
-  for (size_t i = 0; i < changed_.size(); ++i) {
-    if (i > 0 && changed_[i].first == changed_[i - 1].first) continue;
-    const Change& c = changes_[changed_[i].second];
-    if (c.proxy != note.proxy && c.existed && Intersect(c.before, note.box)) ++n;
+  // Proxies changed since are marked with this count's number as their first change is met.
+  if (++countNo_ == 0) {
+    std::fill(seen_.begin(), seen_.end(), 0u);
+    countNo_ = 1;
   }
-  auto changedSince = [&](const void* p) {
-    auto it = std::lower_bound(changed_.begin(), changed_.end(), std::pair<const void*, size_t>(p, 0));
-    return it != changed_.end() && it->first == p;
-  };
+  if (seen_.size() <= size_t(m_gid)) seen_.resize(size_t(m_gid) + 1, 0u);  // every id is at most m_gid
+  seen_[size_t(note.proxy)] = countNo_;
+  int n = 0;
+  for (size_t k = note.logFrom; k < changes_.size(); ++k) {
+    const Change& c = changes_[k];
+    uint32_t& mark = seen_[size_t(c.proxy)];
+    if (mark == countNo_) continue;
+    mark = countNo_;
+    if (c.existed && Intersect(c.before, note.box)) ++n;
+  }
   if (!m_sets[0].m_root) return n;
   stack_.clear();
   stack_.push_back(m_sets[0].m_root);
@@ -146,21 +147,18 @@ int LayerBroadphase::countAtNote(const Noted& note) {
     if (node->isinternal()) {
       stack_.push_back(node->childs[0]);
       stack_.push_back(node->childs[1]);
-    } else if (node->data != note.proxy && !changedSince(node->data)) {
+    } else if (seen_[size_t(static_cast<const btBroadphaseProxy*>(node->data)->m_uniqueId)] != countNo_) {
       ++n;
     }
   }
   return n;
 }
 
-// Bullet's walk of one tree against a moved leaf (collideTTpersistentStack with the leaf as the
-// second tree): the same boxes tested in the same order, each leaf met passed to the pair cache
-// if the filter lets it through, and counted as Bullet counts it.
 btBroadphaseProxy* LayerBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
                                                 void* userPtr, int group, int mask, btDispatcher* dispatcher) {
   censusStale_ = true;
   btBroadphaseProxy* p = btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, group, mask, dispatcher);
-  if (!noted_.empty()) changes_.push_back({p, btDbvtVolume(), false});
+  if (!noted_.empty()) changes_.push_back({p->m_uniqueId, btDbvtVolume(), false});
   return p;
 }
 
@@ -219,6 +217,9 @@ void LayerBroadphase::takeCensus() {
   }
 }
 
+// Bullet's walk of one tree against a moved leaf (collideTTpersistentStack with the leaf as the
+// second tree): the same boxes tested in the same order, each leaf met passed to the pair cache
+// if the filter lets it through, and counted as Bullet counts it.
 void LayerBroadphase::searchPairs(const btDbvt& set, btDbvtProxy& proxy, const LayerPairFilter* filter) {
   if (!set.m_root) return;
   const btDbvtNode* leaf = proxy.leaf;

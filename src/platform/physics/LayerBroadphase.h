@@ -43,22 +43,22 @@ class LayerBroadphase : public btDbvtBroadphase {
 
   // Dynamic-set searches not yet counted: the leaf's box then, and where the log of changes stood.
   struct Noted {
-    const void* proxy;
+    int proxy;  // its id (m_uniqueId)
     btDbvtVolume box;
     size_t logFrom;
     int expected;  // the count Bullet's own walk gave (cross-check), or -1
   };
   // A change to the dynamic set while searches are noted: a proxy's leaf before it (if the proxy
-  // had one there). Proxies are told apart by address; the first change after a noted search
-  // says what that address held at the search.
+  // had one there). The first change of a proxy after a noted search says what it was then.
   struct Change {
-    const void* proxy;
+    int proxy;  // its id: ids are never reused, addresses may be
     btDbvtVolume before;
     bool existed;
   };
   std::vector<Noted> noted_;
   std::vector<Change> changes_;
-  std::vector<std::pair<const void*, size_t>> changed_;  // a note's changes by proxy (countAtNote)
+  std::vector<uint32_t> seen_;  // by proxy id: the count that met the proxy's change (countAtNote)
+  uint32_t countNo_ = 0;
   void logChange(const btBroadphaseProxy* proxy);
   void settleCounts();
   int countAtNote(const Noted& n);
