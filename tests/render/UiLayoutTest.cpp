@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <cstring>
+
 #include "GameTypes.h"
 #include "presentation/Presentation.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/World.h"
 #include "platform/fx/ParticleEffect.h"
+#include "platform/render/SceneGather.h"
 #include "platform/render/UiRenderer.h"
 #include "platform/ui/Widgets.h"
 
@@ -144,5 +147,64 @@ TEST_F(UiFixture, FontHoldsTheGameTextsAndLearnsNewOnes) {
   EXPECT_TRUE(ui.fonts().needsRebuild());
   ui.fonts().build(FontAtlas::defaultFontPath(), 48);
   EXPECT_NE(ui.fonts().font()->FindGlyphNoFallback(0x9F99), nullptr);
+}
+
+// The canvases the UI draws, found by the scene walk or by the UI's own walk of the scene: the
+// same boxes in the same order either way, a canvas below a disabled one included, none below an
+// inactive object; a box no longer drawn has no rectangle from an earlier frame.
+TEST(UiCanvases, TheSceneWalkFindsWhatTheUiWalkFinds) {
+  const char* scene = R"({"objects": [
+    {"name": "Street", "children": [
+      {"name": "Hud", "components": [{"type": "Canvas", "order": 2}], "children": [
+        {"name": "HudBox", "components": [{"type": "UIRect", "size": [100, 50, 0]}, {"type": "Image", "color": [1, 0, 0, 1]}]}]}]},
+    {"name": "Off", "components": [{"type": "Canvas", "enabled": false}], "children": [
+      {"name": "OffBox", "components": [{"type": "UIRect", "size": [90, 40, 0]}, {"type": "Image"}]},
+      {"name": "Inner", "components": [{"type": "Canvas", "order": 1}], "children": [
+        {"name": "InnerBox", "components": [{"type": "UIRect", "pos": [200, 0, 0], "size": [80, 30, 0]}, {"type": "Image", "color": [0, 1, 0, 1]}]}]}]},
+    {"name": "Asleep", "active": false, "children": [
+      {"name": "Dream", "components": [{"type": "Canvas"}], "children": [
+        {"name": "DreamBox", "components": [{"type": "UIRect", "size": [70, 20, 0]}, {"type": "Image"}]}]}]},
+    {"name": "Front", "components": [{"type": "Canvas", "order": 1}], "children": [
+      {"name": "FrontBox", "components": [{"type": "UIRect", "pos": [0, 300, 0], "size": [60, 60, 0]}, {"type": "Image", "color": [0, 0, 1, 1]}]}]}
+  ]})";
+  game::registerAllTypes();
+  World world;
+  SceneLoader(world).loadSceneJson(scene, "canvases.json");
+  world.frame(0.016f);
+  ImGuiContext* ctx = ImGui::CreateContext();
+  ImGui::GetIO().IniFilename = nullptr;
+  UiRenderer ui;
+  ui.fonts().wantScene(world);
+  ui.fonts().build(FontAtlas::defaultFontPath(), 48);
+  unsigned char* px;
+  int tw, th;
+  ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&px, &tw, &th);
+  auto draw = [&](bool walked) {
+    ImGui::GetIO().DisplaySize = ImVec2(1280, 720);
+    ImGui::NewFrame();
+    DrawList list;
+    if (walked) SceneGather().gather(world, 0.016f, list);
+    ImDrawList& dl = *ImGui::GetBackgroundDrawList();
+    ui.draw(world, list, dl, 1280, 720, 0, {}, [](const CameraView&) {});
+    std::vector<ImDrawVert> v(dl.VtxBuffer.begin(), dl.VtxBuffer.end());
+    ImGui::EndFrame();
+    return v;
+  };
+  auto drawn = [&](const char* path) {
+    Vec4 r;
+    return ui.rectOf(*world.findPath(path), r);
+  };
+  const std::vector<ImDrawVert> own = draw(false);
+  const std::vector<ImDrawVert> walked = draw(true);
+  ASSERT_EQ(own.size(), walked.size());
+  EXPECT_EQ(std::memcmp(own.data(), walked.data(), own.size() * sizeof(ImDrawVert)), 0) << "the same boxes in the same order";
+  for (const char* path : {"Street/Hud/HudBox", "Off/Inner/InnerBox", "Front/FrontBox"}) EXPECT_TRUE(drawn(path)) << path;
+  for (const char* path : {"Off/OffBox", "Asleep/Dream/DreamBox"}) EXPECT_FALSE(drawn(path)) << path;
+
+  world.findPath("Street/Hud")->setActive(false);
+  draw(true);
+  EXPECT_FALSE(drawn("Street/Hud/HudBox")) << "a rectangle left from the frame before";
+  EXPECT_TRUE(drawn("Front/FrontBox"));
+  ImGui::DestroyContext(ctx);
 }
 }  // namespace

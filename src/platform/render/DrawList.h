@@ -15,6 +15,7 @@ class Camera;
 class Text;
 class Sign;
 class MeshCollider;
+class SceneObject;
 
 // Capsule: a whole capsule drawn as one instance (its ends pushed apart by the instance's
 // stretch, see `Instance`).
@@ -113,6 +114,10 @@ struct DrawList {
   /// keep off their spot on the screen.
   std::vector<Aabb> keepClear;
   std::vector<WorldSign> signs;
+  /// The objects with a Canvas the scene walk met, in its order (it does not go into them), and
+  /// whether the walk filled the list (the UI pass walks the scene itself when not).
+  std::vector<SceneObject*> canvases;
+  bool canvasesWalked = false;
   EnvParams env;
   bool haveFogPlane = false;
   float fogPlaneY = -1e9f;  // top of the fog below the roofs (world y)

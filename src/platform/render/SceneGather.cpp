@@ -92,6 +92,7 @@ struct SceneGather::Ctx {
 void SceneGather::gather(World& w, float realDt, DrawList& out) {
   out.clear();
   Ctx c{&out, &w, {}, {}, 0, nullptr, Vec3(0)};
+  out.canvasesWalked = true;
   for (SceneObject* r : w.roots())
     if (r->activeSelf() && !r->isRemoving()) visit(*r, nullptr, nullptr, c);
   for (SceneObject* o : c.shadowCasters) addShadow(*o, c);
@@ -153,7 +154,10 @@ void SceneGather::visit(SceneObject& o, const Mat4* posedParent, const Animator*
     first(hold, kHold);
     effects |= (k & kEffect) != 0;
   }
-  if (canvas) return;  // screen-space UI: drawn by the UI pass
+  if (canvas) {  // screen-space UI: drawn by the UI pass
+    c.out->canvases.push_back(&o);
+    return;
+  }
   // A pose hold here reaches everything drawn under this object.
   const PoseHold* outerHold = c.hold;
   const Vec3 outerOffset = c.offset;
@@ -430,6 +434,8 @@ void DrawList::clear() {
   labels.clear();
   keepClear.clear();
   signs.clear();
+  canvases.clear();
+  canvasesWalked = false;
   env = EnvParams();
   haveFogPlane = false;
   fogPlaneY = -1e9f;

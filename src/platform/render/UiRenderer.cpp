@@ -168,7 +168,12 @@ void UiRenderer::draw(World& world, const DrawList& list, ImDrawList& labels, Im
   time_ = unscaledTime;
   winH_ = h;
   hits_.clear();
-  rects_.clear();
+  // Rectangles are kept from frame to frame (no allocation per object each frame), stamped with
+  // the frame that placed them; those of objects no longer drawn go once they outnumber the rest.
+  ++frame_;
+  if (rects_.size() > 2 * placed_ + 64)
+    for (auto it = rects_.begin(); it != rects_.end();) it = it->second.frame + 1 < frame_ ? rects_.erase(it) : std::next(it);
+  placed_ = 0;
   shown_.clear();
   portrait_ = isPortrait(w, h);
   scale_ = referenceScale(w, h);
@@ -177,10 +182,17 @@ void UiRenderer::draw(World& world, const DrawList& list, ImDrawList& labels, Im
   // outcome the screen UI shows) they would only repeat stale figures.
   if (world.clock().timeScale() > 0) drawLabels(list, labels, w, h);
 
-  // Top-level canvases by order, with the overlay cameras slotted in by depth.
+  // Top-level canvases by order, with the overlay cameras slotted in by depth: the enabled
+  // canvases met walking down from the roots, not inside one another. The scene walk that
+  // filled `list` met every object with a canvas; only below a disabled one is there more to find.
   std::vector<std::pair<int, SceneObject*>> canvases;
-  for (SceneObject* r : world.roots()) {
-    std::vector<SceneObject*> stack{r};
+  auto walk = [&](SceneObject* from, bool below) {
+    std::vector<SceneObject*> stack;
+    auto push = [&](SceneObject* o) {
+      for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) stack.push_back(*it);
+    };
+    if (below) push(from);
+    else stack.push_back(from);
     while (!stack.empty()) {
       SceneObject* o = stack.back();
       stack.pop_back();
@@ -189,8 +201,15 @@ void UiRenderer::draw(World& world, const DrawList& list, ImDrawList& labels, Im
         canvases.push_back({c->order, o});
         continue;
       }
-      for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) stack.push_back(*it);
+      push(o);
     }
+  };
+  if (list.canvasesWalked) {
+    for (SceneObject* o : list.canvases)
+      if (auto* c = o->get<Canvas>(); c && c->enabled()) canvases.push_back({c->order, o});
+      else walk(o, true);
+  } else {
+    for (SceneObject* r : world.roots()) walk(r, false);
   }
   std::stable_sort(canvases.begin(), canvases.end(), [](auto& a, auto& b) { return a.first < b.first; });
   size_t cam = 0;
@@ -230,7 +249,8 @@ void UiRenderer::visit(SceneObject& o, const Frame& parent, ImDrawList& dl) {
     }
   }
   const Vec4 rect = toScreen(f, f.min, f.size);
-  rects_[keyOf(o)] = rect;
+  rects_[keyOf(o)] = {rect, frame_};
+  ++placed_;
   auto* img = o.get<Image>();
   auto* btn = o.get<Button>();
   if (img && img->enabled() && f.alpha > 0.001f) {
@@ -323,8 +343,8 @@ bool UiRenderer::clickAt(float x, float y) {
 
 bool UiRenderer::rectOf(const SceneObject& o, Vec4& out) const {
   auto it = rects_.find(keyOf(o));
-  if (it == rects_.end()) return false;
-  out = it->second;
+  if (it == rects_.end() || it->second.frame != frame_) return false;
+  out = it->second.rect;
   return true;
 }
 }  // namespace engine

@@ -80,7 +80,13 @@ class UiRenderer {
 
   FontAtlas fonts_;
   std::vector<Hit> hits_;
-  std::unordered_map<uint64_t, Vec4> rects_;
+  struct Placed {
+    Vec4 rect;
+    uint32_t frame;  // the draw that placed it
+  };
+  std::unordered_map<uint64_t, Placed> rects_;
+  uint32_t frame_ = 0;
+  size_t placed_ = 0;  // rectangles placed by the last draw
   struct AnimSeen {
     std::string state;
     float since = 0;
