@@ -30,6 +30,7 @@ struct Box {
 struct Side {
   std::unique_ptr<btDbvtBroadphase> bp;
   std::vector<btBroadphaseProxy*> bodies;  // null once destroyed
+  std::vector<btBroadphaseProxy*> statics;  // the broadphase frees no proxy itself
   explicit Side(std::unique_ptr<btDbvtBroadphase> b, btOverlapFilterCallback* filter) : bp(std::move(b)) {
     bp->m_fupdates = 0;  // as the physics world sets it
     bp->getOverlappingPairCache()->setOverlapFilterCallback(filter);
@@ -37,11 +38,14 @@ struct Side {
   ~Side() {
     for (auto* p : bodies)
       if (p) bp->destroyProxy(p, nullptr);
+    for (auto* p : statics) bp->destroyProxy(p, nullptr);
   }
   btBroadphaseProxy* make(const Box& b, bool body) {
     const int group = body ? bodyGroup(btBroadphaseProxy::DefaultFilter, kRunnerLayer) : kStaticGroup;
     const int mask = body ? int(btBroadphaseProxy::AllFilter) : int(btBroadphaseProxy::DefaultFilter);
-    return bp->createProxy(b.mn, b.mx, 0, nullptr, group, mask, nullptr);
+    btBroadphaseProxy* p = bp->createProxy(b.mn, b.mx, 0, nullptr, group, mask, nullptr);
+    if (!body) statics.push_back(p);
+    return p;
   }
   // The pairs in the cache's order, by the proxies' ids (the same on both sides), and where the
   // clean-up will start next.
