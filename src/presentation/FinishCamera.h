@@ -23,13 +23,13 @@ class FinishCamera : public engine::Component {
   engine::ObjectRef target;
   /// Where the camera ends, from the runner (world axes): past the line, to one side, level with
   /// a point above its head. Runners that finished earlier stand farther on, behind the camera.
-  engine::Vec3 offset{-1.72f, 1.51f, 5.5f};
-  /// The point looked at, from the runner: back along the course, a little up.
-  engine::Vec3 lookOffset{-1.72f, 1.76f, -1.5f};
+  engine::Vec3 offset{-2.03f, 1.78f, 6.5f};
+  /// The point looked at, from the runner: back along the course, a little down.
+  engine::Vec3 lookOffset{-2.03f, 1.44f, -1.5f};
   /// The camera's portrait tilt (degrees, gfx Camera) at the end of the glide: upright, the end
-  /// panels' texts leave less room above the runner than in landscape, so the view looks a little
-  /// lower (still less than the race view's tilt, which would push the runner up into them).
-  float portraitTilt = 2.6f;
+  /// panel's texts and its hint leave the runner a narrower band than in landscape; this tilt
+  /// keeps it, head to feet, between them and the buttons.
+  float portraitTilt = 2.2f;
   /// Objects hidden when the finish moment begins.
   std::vector<engine::ObjectRef> hideAtFinish;
   /// Seconds of the glide (unscaled).
