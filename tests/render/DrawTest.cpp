@@ -262,14 +262,44 @@ TEST(Draw, StaticBoxesKeepThePicture) {
     EXPECT_EQ(b.scene.uploadedInstances(), instancedCount);
     EXPECT_EQ(b.scene.mergedBoxes(), instancedCount - 1) << "all but the fog layer";
     EXPECT_LT(b.scene.mergedBoxes(), c.shown->size()) << "some out of view";
-    // Of each box the faces towards the eye, at most three of six (all at full detail); the
-    // sky and the fog layer (three triangles) as before.
+    // Of each box the faces towards the eye, at most three of six (all at full detail, as the
+    // instances); the sky and the fog layer (three triangles) as before.
     if (c.full) EXPECT_EQ(b.scene.triangles(), instancedTriangles);
-    else EXPECT_LE(b.scene.triangles() - 3, (instancedTriangles - 3) / 2);
+    else EXPECT_LE(b.scene.triangles() - 3, long(b.scene.mergedBoxes()) * 6);
     // Equal but for a pixel on an edge here and there (the corners computed another way).
     EXPECT_LE(pixelsApart(instanced, merged, 6), 12);
   }
 }
+// An opaque box is drawn from the three faces towards the eye: boxes all round the camera,
+// turned, leaning and stretched, one the eye is level with (inside its slab between two faces)
+// and one it stands beside, against full detail (every face, both sides): the same picture from
+// half the triangles.
+TEST(Draw, BoxesDrawOnlyTheFacesTowardsTheEye) {
+  BareRenderer b;
+  if (!b.open()) GTEST_SKIP() << "no GL here: " << b.win.error();
+  ASSERT_TRUE(b.scene.init()) << b.scene.error();
+  DrawList l;
+  const Vec4 grey(0.7f, 0.7f, 0.72f, 1);
+  l.opaque[int(MeshId::Box)] = {windowBox({0, -3, 12}, {6, 4, 5}, grey, 0.6f),
+                                windowBox({-7, 2, 14}, {3, 9, 2}, {0.8f, 0.5f, 0.4f, 1}, -0.4f, 0.3f),
+                                windowBox({6, 0, 9}, {2, 1, 8}, {0.4f, 0.6f, 0.8f, 1}, 1.1f, -0.5f),
+                                windowBox({0, 0.5f, 30}, {40, 6, 3}, grey),          // the eye level with it
+                                windowBox({2.5f, -1, 3}, {1, 1, 6}, grey, 0, 0.1f),  // beside the eye
+                                windowBox({-3, -6, 4}, {5, 2, 5}, grey, 2.5f)};
+  CameraView cam;
+  cam.rotation = glm::angleAxis(0.15f, Vec3(1, 0, 0));
+  auto draw = [&](bool full) {
+    b.scene.setFullDetail(full);
+    std::vector<unsigned char> px = b.draw(l, cam);
+    return std::pair{b.scene.triangles(), std::move(px)};
+  };
+  const auto [fullTriangles, fullPx] = draw(true);
+  const auto [triangles, px] = draw(false);
+  EXPECT_EQ(fullTriangles, 6 * 12 + 1) << "every box and the sky";
+  EXPECT_EQ(triangles, 6 * 6 + 1);
+  EXPECT_LE(pixelsApart(fullPx, px, 6), 6);
+}
+
 // The sky fills only what the opaque passes left empty, whatever the depth: a box just inside the
 // far plane still shows in front of it.
 TEST(Draw, SkyStaysBehindTheFarthestGeometry) {

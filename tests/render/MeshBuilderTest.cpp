@@ -88,6 +88,34 @@ TEST(MeshBuilder, RoundPrimitivesGetCoarserWithTheLevelAndStayOnTheirSurface) {
   }
 }
 
+// A box's faces towards an octant are the three whose normals point into it, with their own four
+// vertices each; an octant's faces and the opposite one's make the whole box.
+TEST(MeshBuilder, BoxFacesTowardsAnOctant) {
+  const MeshData box = buildPrimitive(MeshId::Box);
+  for (int octant = 0; octant < 8; ++octant) {
+    SCOPED_TRACE("octant " + std::to_string(octant));
+    const Vec3 side((octant & 1) ? 1 : -1, (octant & 2) ? 1 : -1, (octant & 4) ? 1 : -1);
+    const MeshData m = buildBoxFaces(octant), other = buildBoxFaces(7 - octant);
+    ASSERT_EQ(m.vertices.size(), 12u * 6);
+    ASSERT_EQ(m.indices.size(), 6u * 3);
+    for (uint32_t i : m.indices) ASSERT_LT(i, 12u);
+    std::vector<Vec3> normals;
+    for (uint32_t i = 0; i < 12; ++i) {
+      const Vec3 n = normalAt(m, i), p = vertexAt(m, i);
+      EXPECT_NEAR(glm::dot(n, side), 1.f, 1e-6f) << "vertex " << i;
+      EXPECT_NEAR(glm::dot(p, n), 0.5f, 1e-6f) << "vertex " << i << " off its face";
+      normals.push_back(n);
+    }
+    for (size_t t = 0; t < m.indices.size(); t += 3) {  // wound as the whole box's
+      const Vec3 a = vertexAt(m, m.indices[t]), b = vertexAt(m, m.indices[t + 1]), c = vertexAt(m, m.indices[t + 2]);
+      EXPECT_GT(glm::dot(glm::cross(b - a, c - a), normalAt(m, m.indices[t])), 0);
+    }
+    for (uint32_t i = 0; i < 12; ++i) normals.push_back(normalAt(other, i));
+    for (uint32_t i = 0; i < 24; ++i)  // together: the whole box's normals, four of each
+      EXPECT_EQ(std::count(normals.begin(), normals.end(), normalAt(box, i)), 4) << "box vertex " << i;
+  }
+}
+
 // Software GL shades each vertex of an instance once: the round meshes share each vertex among its
 // triangles (none doubled at a seam or a pole), and every vertex is used.
 TEST(MeshBuilder, SpheresAndCapsulesShareTheirVertices) {

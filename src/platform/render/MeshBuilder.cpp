@@ -151,6 +151,18 @@ MeshData buildPrimitive(MeshId id, int level) {
   }
 }
 
+MeshData buildBoxFaces(int octant) {
+  const MeshData whole = box();
+  MeshData m;
+  for (int f = 0; f < 6; ++f) {  // the faces in box()'s order: +X, -X, +Y, -Y, +Z, -Z
+    if (((octant >> (f / 2)) & 1) != (f % 2 == 0 ? 1 : 0)) continue;
+    const uint32_t b = count(m);
+    m.vertices.insert(m.vertices.end(), whole.vertices.begin() + f * 24, whole.vertices.begin() + (f + 1) * 24);
+    for (int i = 0; i < 6; ++i) m.indices.push_back(b + whole.indices[size_t(f) * 6 + i] - uint32_t(f) * 4);
+  }
+  return m;
+}
+
 MeshData buildTriangleMesh(const std::vector<Vec3>& v, const std::vector<int>& idx) {
   MeshData m;
   for (size_t i = 0; i + 2 < idx.size(); i += 3) {

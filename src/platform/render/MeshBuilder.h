@@ -21,6 +21,9 @@ struct MeshData {
 /// have one level.
 constexpr int kDetailLevels = 4;
 MeshData buildPrimitive(MeshId id, int level = 0);
+/// The unit box's three faces towards one octant: bit 0 of `octant` picks +X (else -X), bit 1 +Y,
+/// bit 2 +Z. An eye in that octant of a box's frame sees no other face of it.
+MeshData buildBoxFaces(int octant);
 /// Flat-shaded triangles of a collider mesh (one normal per face).
 MeshData buildTriangleMesh(const std::vector<Vec3>& verts, const std::vector<int>& indices);
 }  // namespace engine

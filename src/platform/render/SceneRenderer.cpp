@@ -37,6 +37,7 @@ SceneRenderer::~SceneRenderer() {
   if (!instanceVbo_) return;  // never initialised (or no context)
   for (auto& levels : prim_)
     for (auto& g : levels) free(g);
+  for (auto& g : boxFaces_) free(g);
   for (auto& [k, g] : colliderMeshes_) free(g);
   glDeleteBuffers(1, &instanceVbo_);
   glDeleteBuffers(kRing, instRing_);
@@ -70,6 +71,7 @@ bool SceneRenderer::init() {
   for (int i = 0; i < kMeshCount; ++i)
     for (int l = 0; l < kLevels; ++l)
       if (l == 0 || roundMesh(i)) makeMesh(prim_[i][l], buildPrimitive(MeshId(i), l));
+  for (int o = 0; o < 8; ++o) makeMesh(boxFaces_[o], buildBoxFaces(o));
   glGenVertexArrays(1, &skyVao_);
 
   // Particles: a corner quad plus per-particle pos/size, colour and streak.
@@ -223,12 +225,22 @@ void SceneRenderer::beginFrame(const DrawList& l, int tw, int th) {
   // pattern in a bin. Opaque draws are so grouped by lit variant (a few program changes a
   // camera); blended ones keep their listed order in each (mesh, group) and change variant
   // between runs.
+  // An opaque box seen by the frame's one camera: the octant of the eye in the box's frame, from
+  // the signs of the inverse model's rows (for a positive determinant) on the eye's offset.
+  const bool facing = views.size() == 1 && !fullDetail_;
+  auto octant = [&](const Instance& in) {
+    const Vec3 a(in.model[0]), b(in.model[1]), c(in.model[2]), d = views[0].eye - Vec3(in.model[3]);
+    return int(glm::dot(glm::cross(b, c), d) > 0) | int(glm::dot(glm::cross(c, a), d) > 0) << 1 |
+           int(glm::dot(glm::cross(a, b), d) > 0) << 2;
+  };
   auto bin = [&](const std::vector<Instance>& v, MeshId id, bool byPattern, bool cut = false) {
+    const bool faces = facing && byPattern && id == MeshId::Box;  // the opaque pass's boxes
     for (Instance in : v) {
       if (cut && !trimBoxBelow(in, cutY)) continue;
       const int level = levelOf(in, id);
       if (level < 0) continue;
-      const int group = glm::determinant(glm::mat3(in.model)) > 0 ? level : kMirrored;
+      int group = glm::determinant(glm::mat3(in.model)) > 0 ? level : kMirrored;
+      if (faces && group == 0) group = kFacing + octant(in);
       bins_[((byPattern ? litPattern(in) : 0) * kMeshCount + int(id)) * kGroups + group].push_back(in);
     }
   };
@@ -273,6 +285,10 @@ void SceneRenderer::beginFrame(const DrawList& l, int tw, int th) {
     particleScratch_.insert(particleScratch_.end(), {p.pos.x, p.pos.y, p.pos.z, p.size, p.color.x, p.color.y,
                                                      p.color.z, p.color.w, p.stretch.x, p.stretch.y, p.stretch.z});
   upload(partRing_[ring_], partCap_[ring_], particleScratch_.data(), particleScratch_.size() * 4);
+}
+
+const SceneRenderer::GpuMesh& SceneRenderer::meshOf(int mesh, int group) const {
+  return group >= kFacing ? boxFaces_[group - kFacing] : prim_[mesh][group == kMirrored ? 0 : group];
 }
 
 void SceneRenderer::drawInstances(const GpuMesh& g, Range r) {
@@ -349,7 +365,7 @@ void SceneRenderer::drawOutline(const DrawList& l, const CameraView& v, const Ma
   for (const Batch& b : outlined_) {
     if (closedMesh(b.mesh) && b.group != kMirrored && !fullDetail_) glEnable(GL_CULL_FACE);
     else glDisable(GL_CULL_FACE);
-    drawInstances(prim_[b.mesh][b.group == kMirrored ? 0 : b.group], b.r);
+    drawInstances(meshOf(b.mesh, b.group), b.r);
   }
   glDisable(GL_CULL_FACE);
   glFrontFace(GL_CCW);
@@ -370,7 +386,7 @@ void SceneRenderer::drawBatches(const std::vector<Batch>& batches, const DrawLis
     useLit(b.pattern, l, v, vp, time);
     if (cull && closedMesh(b.mesh) && b.group != kMirrored && !fullDetail_) glEnable(GL_CULL_FACE);
     else glDisable(GL_CULL_FACE);
-    drawInstances(prim_[b.mesh][b.group == kMirrored ? 0 : b.group], b.r);
+    drawInstances(meshOf(b.mesh, b.group), b.r);
   }
   glDisable(GL_CULL_FACE);
 }

@@ -79,9 +79,12 @@ class SceneRenderer {
   int litInUse_ = -1;  // the lit program in use in this camera's passes, -1 for another
   SignRenderer signs_;
   // Instances of a mesh are drawn in groups: one per level, then the mirrored ones (a model
-  // matrix with a negative determinant turns the triangles' winding), at level 0, both sides.
-  static constexpr int kGroups = kLevels + 1, kMirrored = kLevels;
-  GpuMesh prim_[kMeshCount][kLevels];
+  // matrix with a negative determinant turns the triangles' winding), at level 0, both sides;
+  // opaque boxes seen by one camera, by the eye's octant in the box's frame, each drawn from the
+  // three faces towards it (the other three face away).
+  static constexpr int kMirrored = kLevels, kFacing = kLevels + 1, kGroups = kFacing + 8;
+  GpuMesh prim_[kMeshCount][kLevels], boxFaces_[8];
+  const GpuMesh& meshOf(int mesh, int group) const;
   std::unordered_map<uint64_t, GpuMesh> colliderMeshes_;
   static constexpr int kRing = 3;  // buffers in flight, so an upload never waits for the GPU
   unsigned instanceVbo_ = 0;       // attribute layout holder
