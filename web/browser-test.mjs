@@ -1,11 +1,11 @@
 // The browser build in Debian's headless Chromium, driven by touch like a phone player: load and
 // first frame in a portrait phone viewport (390x844 at 3 device pixels per CSS pixel, touch), the
-// shop opened and closed by taps, the race started by a tap (the tap lets the page's sound run)
-// and steered by fingers held on the on-screen arrows (and one slid from arrow to arrow), the
-// phone, with a notch and a home bar, turned sideways and back mid-race, a hidden page and a page
-// that loses the focus (both pause), the pause button, the win panel, the rewarded stand-in and
-// the loot panel, a reload that keeps LevelNo (IndexedDB saves), then a landscape viewport, and a
-// browser without WebGL 2. Screenshots of each step go to the output folder.
+// shop opened and closed by taps (and not by a swipe ending on it), the race started by a tap
+// (the tap lets the page's sound run) and steered by fingers held on the on-screen arrows (and
+// one slid from arrow to arrow), the phone, with a notch and a home bar, turned sideways and
+// back mid-race, a hidden page and a page that loses the focus (both pause), the pause button,
+// the win panel, the rewarded stand-in and the loot panel, a reload that keeps LevelNo (IndexedDB
+// saves), then a landscape viewport, and a browser without WebGL 2. Screenshots of each step go to the output folder.
 //
 //   node web/browser-test.mjs [build/web/app] [web-out]
 import fs from 'node:fs';
@@ -105,6 +105,14 @@ try {
   await tap('ShopPanel/ShopCanvas/ShopCloseButton');
   await waitFor(page, 'the shop to close', (s) => !objects(s).ShopPanel?.active && button(s, 'Canvas/GamePanel/PlayButton'), 10);
   ok('taps open the shop, switch its tab and close it');
+  // A swipe that happens to end on a button presses nothing.
+  s = await freshState();
+  const shopAt = await center(s, button(s, 'Canvas/GamePanel/ShopButton').rect);
+  await page.touchscreen.touchStart(shopAt.x + 150, shopAt.y + 300);
+  for (let i = 1; i <= 6; i++) await page.touchscreen.touchMove(shopAt.x + 150 - 25 * i, shopAt.y + 300 - 50 * i);
+  await page.touchscreen.touchEnd();
+  s = await freshState();
+  check(!objects(s).ShopPanel?.active && button(s, 'Canvas/GamePanel/PlayButton'), 'a swipe ending on the shop button does not open the shop');
 
   // Sound: the game opens SDL's audio device at start. A phone's browser keeps the page's
   // AudioContext suspended until the player touches the page, and lets it start only from an

@@ -219,15 +219,20 @@ bool GameWindow::handleEvents(World& w) {
         const float x = e.tfinger.x * window_.width(), y = e.tfinger.y * window_.height();
         ui_->setPointer(x, y, true);
         auto it = std::find_if(fingers_.begin(), fingers_.end(), [&](const Finger& f) { return f.id == e.tfinger.fingerId; });
-        if (it == fingers_.end()) fingers_.push_back({e.tfinger.fingerId, x, y});
+        if (it == fingers_.end()) fingers_.push_back({e.tfinger.fingerId, x, y, x, y});
         else it->x = x, it->y = y;
         break;
       }
       case SDL_FINGERUP: {
         const float x = e.tfinger.x * window_.width(), y = e.tfinger.y * window_.height();
         ui_->setPointer(-1, -1, false);
-        std::erase_if(fingers_, [&](const Finger& f) { return f.id == e.tfinger.fingerId; });
-        if (!onHoldButton(x, y)) clickAt(w, x, y);  // a hold button's press was the hold itself
+        // A tap presses what it lifts from; a finger that travelled (a swipe, a thumb slid off
+        // an arrow) presses nothing it happens to end on.
+        auto it = std::find_if(fingers_.begin(), fingers_.end(), [&](const Finger& f) { return f.id == e.tfinger.fingerId; });
+        const float slop = 0.06f * std::min(window_.width(), window_.height());
+        const bool tap = it == fingers_.end() || std::hypot(x - it->x0, y - it->y0) <= slop;
+        if (it != fingers_.end()) fingers_.erase(it);
+        if (tap && !onHoldButton(x, y)) clickAt(w, x, y);  // a hold button's press was the hold itself
         break;
       }
       case SDL_WINDOWEVENT:

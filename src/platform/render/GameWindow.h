@@ -108,7 +108,8 @@ class GameWindow {
   std::vector<OverlayButton> overlayButtons_;
   struct Finger {
     long long id;
-    float x, y;  // drawable pixels
+    float x, y;    // drawable pixels
+    float x0, y0;  // where it came down
   };
   std::vector<Finger> fingers_;
   OverlayButton adClose_{};  // the interstitial placeholder's close control (empty: none shows)
