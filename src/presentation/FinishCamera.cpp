@@ -42,8 +42,11 @@ void FinishCamera::update() {
   t_ += object().world().clock().unscaledDeltaTime();
   const float u = seconds > 0 ? engine::clampf(t_ / seconds, 0, 1) : 1;
   const float e = u * u * (3 - 2 * u);  // smooth start and stop
-  const engine::Vec3 goal = runner->position() + offset;
-  const engine::Vec3 look = runner->position() + lookOffset - goal;
+  // Framed where it is drawn: a runner caught in the air is shown on the ground below it.
+  engine::Vec3 at = runner->position();
+  if (const auto* hold = runner->get<engine::PoseHold>(); hold && hold->enabled()) at += hold->offset;
+  const engine::Vec3 goal = at + offset;
+  const engine::Vec3 look = at + lookOffset - goal;
   const engine::Quat goalRot =
       glm::length(look) > 1e-4f ? glm::quatLookAtLH(glm::normalize(look), engine::Vec3(0, 1, 0)) : fromRot_;
   // An arc out to the side on the way.

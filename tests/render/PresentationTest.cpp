@@ -55,6 +55,10 @@ TEST(FinishCamera, FacesTheRunnerWhileTheClockStandsStill) {
   const Vec3 forward = cam->rotation() * Vec3(0, 0, 1);
   const Vec3 toRunner = glm::normalize(runner + Vec3(0, 0.6f, 0) - cam->position());
   EXPECT_GT(glm::dot(forward, toRunner), 0.999f);
+  // A runner drawn on the ground below it (caught in the air) is framed where it is drawn.
+  world.find("Runner")->add<PoseHold>().offset = Vec3(0, -3, 0);
+  world.frame(0.1f);
+  EXPECT_LT(glm::length(cam->position() - (runner + Vec3(1, -1, 5))), 1e-3f);
 }
 
 TEST(PopIn, GrowsOvershootsAndSettlesAtOne) {

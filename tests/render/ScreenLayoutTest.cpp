@@ -162,12 +162,15 @@ class ScreenLayout : public ::testing::Test {
     SceneObject* player = w.find("Player");
     ASSERT_TRUE(w.find("CameraRig/Main Camera") && player);
     const Mat4 vp = mainView().viewProj(float(s.w) / float(s.h));
-    const Vec3 p = player->position();
+    // Where the runner and its markers are drawn: one caught in the air is shown on the ground.
+    const PoseHold* hold = player->get<PoseHold>();
+    const Vec3 drawn = hold ? hold->offset : Vec3(0);
+    const Vec3 p = player->position() + drawn;
     std::vector<std::pair<std::string, Vec3>> points = {
         {"head", p + Vec3(0, 1, 0)}, {"feet", p - Vec3(0, 1, 0)}, {"left side", p - Vec3(0.4f, 0, 0)},
         {"right side", p + Vec3(0.4f, 0, 0)}};
     for (const char* m : {"Player/YouMarker/Arrow", "Player/ModelHolder/FirstPlaceMarker"})
-      if (w.active(m)) points.push_back({m, w.find(m)->position() + Vec3(0, 0.15f, 0)});
+      if (w.active(m)) points.push_back({m, w.find(m)->position() + drawn + Vec3(0, 0.15f, 0)});
     std::vector<Box> panel;
     w.world().forEachObject([&](SceneObject& o) {
       Vec4 r;
