@@ -25,6 +25,10 @@ TEST(HudControls, PauseMenuResumesRestartsAndQuitsAndSwallowsClicksWhilePaused) 
 
   clickControl(h, "resume");
   EXPECT_FALSE(h.paused());
+  clickControl(h, "pause");  // the same button, a play sign while paused, continues too
+  EXPECT_TRUE(h.paused());
+  clickControl(h, "pause");
+  EXPECT_FALSE(h.paused());
 
   h.setPaused(true, "key");
   clickControl(h, "restart");
@@ -85,8 +89,8 @@ TEST(HudControls, ControlsFitAndStayThumbSizedInEveryWindowShape) {
       // At least 7 mm on a phone of about 400 dp across: ~40 px per 390 px of width.
       EXPECT_GE(r[3].get<float>() - r[1].get<float>(), std::min(w, h) * 0.09f);
     }
-    // The pause and sound buttons do not overlap.
-    EXPECT_LE(s["mute"][2].get<float>(), s["pause"][0].get<float>());
+    // The pause and sound buttons are apart by more than a fingertip's slip (about 2 mm).
+    EXPECT_GE(s["pause"][0].get<float>() - s["mute"][2].get<float>(), std::min(w, h) * 0.03f);
   }
 }
 

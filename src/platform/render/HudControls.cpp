@@ -40,7 +40,8 @@ void HudControls::frameDrawn() {
 void HudControls::layout(float w, float h) {
   // Sized from the short side, so a phone held upright gets thumb-sized buttons too.
   const float k = std::min(w, h) / 720.f;
-  const float s = 76 * k, m = 24 * k, row = 122 * k;
+  // 88 px at 720 is about 45 CSS px on a phone held upright: a thumb's width, a thumb's gap apart.
+  const float s = 88 * k, m = 24 * k, row = 122 * k;
   // The pair sits a row in from a corner (the corners hold the game's own boxes): the first spot
   // that covers none of the UI's controls, else the first one.
   auto free = [&](const Rect& r) {
@@ -54,8 +55,8 @@ void HudControls::layout(float w, float h) {
   bool first = true;
   for (const Spot sp : {Spot{true, false}, Spot{false, false}, Spot{true, true}, Spot{false, true}}) {
     const float top = sp.bottom ? h - row - s : row;
-    const float x0 = sp.right ? w - 2 * m - 2 * s + m * 0.5f : m;  // left edge of the pair
-    const Rect mute{x0, top, x0 + s, top + s}, pause{x0 + s + m * 0.5f, top, x0 + 2 * s + m * 0.5f, top + s};
+    const float x0 = sp.right ? w - 2 * m - 2 * s : m;  // left edge of the pair
+    const Rect mute{x0, top, x0 + s, top + s}, pause{x0 + s + m, top, x0 + 2 * s + m, top + s};
     if (first) muteBtn_ = mute, pauseBtn_ = pause, first = false;
     if (free(mute) && free(pause)) {
       muteBtn_ = mute, pauseBtn_ = pause;
@@ -81,6 +82,8 @@ bool HudControls::clickAt(float x, float y) {
       action_ = Action::Quit;
     else if (muteBtn_.contains(x, y))
       setMuted(!muted_);
+    else if (pauseBtn_.contains(x, y))  // it shows a play sign while paused
+      setPaused(false, "button");
     return true;
   }
   if (pauseBtn_.contains(x, y)) {
