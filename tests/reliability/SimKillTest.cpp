@@ -214,8 +214,13 @@ TEST_P(SimKill, SavedProgressSurvivesSigkillAroundStageEndsAndLootTaps) {
   auto uniform = [&rng](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
   int lostRounds = 0, aimed = 0, betweenWrites = 0, finishedBeforeKill = 0;
   std::map<std::string, int> insideAt;  // kills inside a write, by the last moment it reached
-  for (int round = 0; round < rounds; ++round) {
+  int insideKills = 0, played = 0;
+  // On a loaded machine the poll can see a write begin too late to land inside it; until an aimed
+  // kill has landed inside one, a few more rounds are run rather than the aim taken as broken.
+  constexpr int kExtraRounds = 6;
+  for (int round = 0; round < rounds || (aimed > 0 && insideKills == 0 && round < rounds + kExtraRounds); ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
+    ++played;
     Saved before = readSaved(prefs);
     ASSERT_TRUE(before.ok) << before.problem;
     if (before.i("LevelNo", 1) >= kHighestStage) {
@@ -308,7 +313,7 @@ TEST_P(SimKill, SavedProgressSurvivesSigkillAroundStageEndsAndLootTaps) {
     if (finished)
       ++finishedBeforeKill;
     else if (inside)
-      ++insideAt[reached];
+      ++insideAt[reached], ++insideKills;
     else
       ++betweenWrites;
 
@@ -359,7 +364,7 @@ TEST_P(SimKill, SavedProgressSurvivesSigkillAroundStageEndsAndLootTaps) {
     }
   std::printf("SimKill: %d rounds (%d lost, writing nothing); %d kills inside a write (%s), %d between writes, "
               "%d runs finished first; %d kills were aimed at a write; stage %d\n",
-              rounds, lostRounds, inside, where.c_str(), betweenWrites, finishedBeforeKill, aimed,
+              played, lostRounds, inside, where.c_str(), betweenWrites, finishedBeforeKill, aimed,
               readSaved(prefs).i("LevelNo", 1));
   // The aim itself is under test: kills that never land inside a write would prove nothing.
   if (aimed > 0) {
