@@ -1,5 +1,6 @@
 // Draws the development race scene offscreen and checks what lands on screen.
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,7 +15,9 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/GameWindow.h"
 #include "platform/render/SceneRenderer.h"
+#include "platform/render/UiLayer.h"
 #include "platform/render/UiRenderer.h"
+#include "platform/render/Gl.h"
 #include "platform/ui/Widgets.h"
 #include "render/TestBoxes.h"
 
@@ -388,6 +391,68 @@ TEST(Draw, PatternVariantsDrawAsTheBranchingShader) {
   // Where the see-through planes overlap, the later listed (blue) lies over the striped red one.
   const unsigned char* o = px(variants, b.W / 2, int(b.H / 2 + 0.3f / 0.57735f * b.H / 2));
   EXPECT_GT(int(o[2]), int(o[0]) + 30) << int(o[0]) << "," << int(o[1]) << "," << int(o[2]);
+}
+
+// Rounded boxes from the atlas's corner masks against ImGui's own anti-aliased fill: the same
+// pixels but for a few steps on the rounded edges, for boxes of the labels' shapes at any
+// sub-pixel place, radius and alpha, over a light and a dark ground, in a third of the triangles.
+TEST(Draw, CornerMasksFillAsImGuiDoes) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  World world;
+  loadDevRace(world);
+  GameWindow win;
+  if (!openHidden(win)) GTEST_SKIP() << "no GL here: " << win.error();
+  settle(world, win);  // builds the font atlas and its masks
+  const CornerMasks& masks = win.ui().fonts().corners();
+  const int W = win.width(), H = win.height();
+  struct Case {
+    float x, y, w, h, rounding;
+    ImU32 col;
+  };
+  const Case cases[] = {
+      {100.3f, 80.7f, 90, 15.5f, 7, IM_COL32(10, 16, 30, 110)},    // a label's pill at the smallest size
+      {300.55f, 81.1f, 140.2f, 26.6f, 12.1f, IM_COL32(10, 16, 30, 60)},  // the largest, faded
+      {500.9f, 90.25f, 60, 30, 5.3f, IM_COL32(250, 200, 40, 255)},  // opaque, a rounded rectangle
+      {650.05f, 70.5f, 200, 40, 15.9f, IM_COL32(30, 220, 120, 200)},
+      {900.5f, 100.5f, 41.3f, 19.9f, 9.45f, IM_COL32(255, 255, 255, 255)},
+  };
+  struct Ground {
+    float r, g, b;
+  };
+  long triangles[2] = {0, 0};
+  for (const Ground& ground : {Ground{0.9f, 0.92f, 0.95f}, Ground{0.05f, 0.08f, 0.1f}}) {
+    std::vector<unsigned char> px[2];
+    for (int masked = 0; masked < 2; ++masked) {
+      ImDrawList dl(ImGui::GetDrawListSharedData());
+      dl._ResetForNewFrame();
+      dl.PushClipRect(ImVec2(0, 0), ImVec2(float(W), float(H)));
+      dl.PushTextureID(ImGui::GetIO().Fonts->TexID);
+      for (const Case& c : cases) {
+        if (masked) masks.fill(dl, c.x, c.y, c.x + c.w, c.y + c.h, c.col, c.rounding);
+        else dl.AddRectFilled(ImVec2(c.x, c.y), ImVec2(c.x + c.w, c.y + c.h), c.col, c.rounding);
+      }
+      triangles[masked] = dl.IdxBuffer.Size / 3;
+      glViewport(0, 0, W, H);
+      glDisable(GL_SCISSOR_TEST);
+      glClearColor(ground.r, ground.g, ground.b, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+      drawUiList(dl, W, H);
+      px[masked] = win.readPixels();
+    }
+    int largest = 0;
+    long touched = 0;
+    for (size_t i = 0; i < px[0].size(); i += 4) {
+      int d = 0;
+      for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(px[0][i + c]) - int(px[1][i + c])));
+      largest = std::max(largest, d);
+      touched += px[0][i] != px[1][i] || px[0][i + 1] != px[1][i + 1] || px[0][i + 2] != px[1][i + 2];
+    }
+    // At most 16 of 255 apart (6 %, where a box is opaque): the masks come in radius steps of an
+    // eighth of a pixel and texels of a quarter.
+    EXPECT_LE(largest, 16) << touched << " pixels differ at all";
+  }
+  EXPECT_EQ(triangles[1], 18 * long(std::size(cases)));
+  EXPECT_GE(triangles[0], 46 * long(std::size(cases)));
 }
 
 // The screen UI laid over the frame from its kept layer against drawn directly: the same picture

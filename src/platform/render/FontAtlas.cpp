@@ -85,8 +85,10 @@ bool FontAtlas::build(const std::string& path, float px) {
     font_ = io.Fonts->AddFontDefault();
   }
   io.Fonts->TexDesiredWidth = 2048;
+  corners_.reserve(*io.Fonts);
   const bool ok = io.Fonts->Build();
   if (!ok) Log::write("render: the font atlas could not be built");
+  else corners_.paint(*io.Fonts, ImGui::GetStyle().CircleTessellationMaxError);
   return ok && font_;
 }
 long FontAtlas::buildStandalone(const std::string& path, float px) {

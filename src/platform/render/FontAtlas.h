@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/CornerMasks.h"
+
 struct ImFont;
 
 namespace engine {
@@ -54,6 +56,8 @@ class FontAtlas {
   /// Returns the atlas texture's pixel count, 0 on failure.
   long buildStandalone(const std::string& fontPath, float pixelSize);
   ImFont* font() const { return font_; }
+  /// Rounded boxes drawn from masks in the atlas (painted by build()).
+  const CornerMasks& corners() const { return corners_; }
   size_t glyphCount() const { return wanted_.size(); }
   float pixelSize() const { return pixelSize_; }
 
@@ -61,6 +65,7 @@ class FontAtlas {
   std::set<unsigned> wanted_, built_;
   std::vector<unsigned short> ranges_;
   ImFont* font_ = nullptr;
+  CornerMasks corners_;
   float pixelSize_ = 48;
   bool dirty_ = true;
 };

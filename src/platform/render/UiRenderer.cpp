@@ -152,9 +152,9 @@ void UiRenderer::drawLabels(const DrawList& list, ImDrawList& dl, int w, int h) 
     }
     for (const Line& ln : b.lines) {
       const ImVec2 p(b.cx - ln.size.x * 0.5f, y);
-      dl.AddRectFilled(ImVec2(p.x - ln.px * 0.3f, p.y - ln.px * 0.05f),
-                       ImVec2(p.x + ln.size.x + ln.px * 0.3f, p.y + ln.size.y + ln.px * 0.05f),
-                       IM_COL32(10, 16, 30, int(110 * fade)), ln.px * 0.5f);
+      // The pill from the atlas's corner masks: a third of the triangles of ImGui's rounded fill.
+      fonts_.corners().fill(dl, p.x - ln.px * 0.3f, p.y - ln.px * 0.05f, p.x + ln.size.x + ln.px * 0.3f,
+                            p.y + ln.size.y + ln.px * 0.05f, IM_COL32(10, 16, 30, int(110 * fade)), ln.px * 0.5f);
       dl.AddText(fonts_.font(), ln.px, p, toU32(ln.text->color, fade), ln.text->text.c_str());
       fonts_.noteShown(ln.text->text);
       shown_.back().lines.push_back(ln.text->text);
