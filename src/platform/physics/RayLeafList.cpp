@@ -187,34 +187,13 @@ bool RayLeafList::cast(const Ray& ray, const RayQuery& q, Best& best) const {
   return true;
 }
 
-namespace {
-int depthOf(const btDbvtNode* n) {
-  int d = 0;
-  for (; n->parent; n = n->parent) ++d;
-  return d;
-}
-}  // namespace
-
-// The walk goes down the tree nearer child first (the child whose box the ray enters first; the
-// first child on equal entries) and finishes a child's subtree before the other's. So of two
-// leaves, the first met is the one under the nearer child of their lowest common node.
+// Of the tied leaves, the one the tree walk meets first.
 size_t RayLeafList::firstInWalk(const Ray& ray, btScalar t, const uint32_t* at, size_t n) const {
   size_t first = 0;
   for (size_t k = 1; k < n; ++k) {
     const btDbvtNode* a = leaves_[at[first]];
     const btDbvtNode* b = leaves_[at[k]];
-    int da = depthOf(a), db = depthOf(b);
-    const btDbvtNode* cb = b;  // the child of the common node on b's side
-    for (; da > db; --da) a = a->parent;
-    for (; db > da; --db) cb = b, b = b->parent;
-    while (a != b) {
-      a = a->parent;
-      cb = b, b = b->parent;
-    }
-    btScalar t0, t1;
-    slab(a->childs[0]->volume, ray, t, t0);
-    slab(a->childs[1]->volume, ray, t, t1);
-    if (cb == (t0 <= t1 ? a->childs[0] : a->childs[1])) first = k;
+    if (walkMeetsBefore(b, depthOf(b), a, depthOf(a), ray, t)) first = k;
   }
   return first;
 }

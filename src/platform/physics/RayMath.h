@@ -43,6 +43,32 @@ inline bool slab(const btDbvtVolume& v, const Ray& r, btScalar tMax, btScalar& t
   return slab(v.Mins().m_floats, v.Maxs().m_floats, r, tMax, tEnter);
 }
 
+// Depth of a broadphase tree node below its root.
+inline int depthOf(const btDbvtNode* n) {
+  int d = 0;
+  for (; n->parent; n = n->parent) ++d;
+  return d;
+}
+
+// The walk goes down the tree nearer child first (the child whose box the ray enters first; the
+// first child on equal entries) and finishes a child's subtree before the other's. So of two
+// leaves, the first met is the one under the nearer child of their lowest common node: true when
+// that is `b` (`da`, `db` their depths; a leaf is not met before itself).
+inline bool walkMeetsBefore(const btDbvtNode* b, int db, const btDbvtNode* a, int da, const Ray& ray, btScalar t) {
+  const btDbvtNode* cb = b;  // the child of the common node on b's side
+  for (; da > db; --da) a = a->parent;
+  for (; db > da; --db) cb = b, b = b->parent;
+  while (a != b) {
+    a = a->parent;
+    cb = b, b = b->parent;
+  }
+  if (cb == b) return false;  // the same leaf
+  btScalar t0, t1;
+  slab(a->childs[0]->volume, ray, t, t0);
+  slab(a->childs[1]->volume, ray, t, t1);
+  return cb == (t0 <= t1 ? a->childs[0] : a->childs[1]);
+}
+
 // Nearest hit so far. The first hit within the ray's length is taken, then only strictly nearer
 // ones: among equal distances the first one met wins.
 struct Best {

@@ -333,19 +333,8 @@ void RayTable::testGroup(uint32_t gi, const RayQuery& q, btScalar limit, Near& n
   }
 }
 
-namespace {
-int depthOf(const btDbvtNode* n) {
-  int d = 0;
-  for (; n->parent; n = n->parent) ++d;
-  return d;
-}
-}  // namespace
-
-// The walk goes down the tree nearer child first (the child whose box the ray enters first; the
-// first child on equal entries) and finishes a child's subtree before the other's. So of two
-// leaves, the first met is the one under the nearer child of their lowest common node. Every
-// tied body is met at all if its box starts no later than the hit (the walk's best distance never
-// drops below it).
+// Of the tied bodies, the one the tree walk meets first (walkMeetsBefore). Every tied body is met
+// at all if its box starts no later than the hit (the walk's best distance never drops below it).
 int RayTable::firstInWalk(const Ray& ray, btScalar t) const {
   btScalar te;
   for (int idx : tied_) {
@@ -355,24 +344,9 @@ int RayTable::firstInWalk(const Ray& ray, btScalar t) const {
   int first = tied_[0];
   int firstDepth = depthOf(entries_[size_t(first)].leaf);  // a pile's leaves hang hundreds deep
   for (size_t k = 1; k < tied_.size(); ++k) {
-    const btDbvtNode* a = entries_[size_t(first)].leaf;
     const btDbvtNode* b = entries_[size_t(tied_[k])].leaf;
-    if (a == b) continue;
     const int depth = depthOf(b);
-    int da = firstDepth, db = depth;
-    const btDbvtNode* cb = b;  // the child of the common node on b's side
-    for (; da > db; --da) a = a->parent;
-    for (; db > da; --db) cb = b, b = b->parent;
-    while (a != b) {
-      a = a->parent;
-      cb = b, b = b->parent;
-    }
-    // a is the lowest common node.
-    btScalar t0, t1;
-    slab(a->childs[0]->volume, ray, t, t0);
-    slab(a->childs[1]->volume, ray, t, t1);
-    const btDbvtNode* nearer = t0 <= t1 ? a->childs[0] : a->childs[1];
-    if (cb == nearer) {
+    if (walkMeetsBefore(b, depth, entries_[size_t(first)].leaf, firstDepth, ray, t)) {
       first = tied_[k];
       firstDepth = depth;
     }
