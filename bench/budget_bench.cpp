@@ -113,10 +113,7 @@ void BM_Crowd(benchmark::State& state) {
   const int runners = int(state.range(0));
   reliability::GameHarness game(3, "", crowdScene(runners - 1));
   engine::World& w = game.world();
-  engine::prefs().setInt("LevelNo", 10);
-  w.loadSceneNow(0);
-  for (int i = 0; i < 3; ++i) game.frame();
-  w.findPath("Canvas/GamePanel/PlayButton")->get<engine::Button>()->click();
+  game.startRace(10);
   std::vector<double> us;
   const double t0 = w.clock().time();
   for (auto _ : state) {

@@ -36,11 +36,7 @@ struct CrossCheck {
 
 TEST(CrowdCrossCheckTest, RaysAndPairSearchesAgreeWithThePlainWayThroughAPackedRace) {
   reliability::GameHarness game(5, "", crowdScene(150));
-  engine::World& w = game.world();
-  engine::prefs().setInt("LevelNo", 10);
-  w.loadSceneNow(0);
-  for (int i = 0; i < 3; ++i) game.frame();
-  w.findPath("Canvas/GamePanel/PlayButton")->get<engine::Button>()->click();
+  game.startRace(10);
   CrossCheck on;
   const engine::physics::RayTableStats rays0 = engine::physics::rayTableStats();
   const engine::physics::PairSearchStats pairs0 = engine::physics::pairSearchStats();

@@ -107,6 +107,13 @@ class GameHarness {
   }
   engine::World& world() { return *world_; }
   void frame() { world_->frame(kDt); }
+  /// Loads scene 0 at `stage`, lets it settle three frames and presses the start button.
+  void startRace(int stage) {
+    engine::prefs().setInt("LevelNo", stage);
+    world_->loadSceneNow(0);
+    for (int i = 0; i < 3; ++i) frame();
+    world_->findPath("Canvas/GamePanel/PlayButton")->get<engine::Button>()->click();
+  }
   static constexpr float kDt = 1.0f / 60;
 
  private:

@@ -30,11 +30,7 @@ TEST(RaceRayCrossCheckTest, RaysOfATwentyRunnerRaceAgreeWithThePlainWalk) {
   const uint64_t ties0 = engine::physics::rayLeafStats().ties;
   for (int stage : {10, 20, 60}) {
     reliability::GameHarness game(3, "", raceScene(19));
-    engine::World& w = game.world();
-    engine::prefs().setInt("LevelNo", stage);
-    w.loadSceneNow(0);
-    for (int i = 0; i < 3; ++i) game.frame();
-    w.findPath("Canvas/GamePanel/PlayButton")->get<engine::Button>()->click();
+    game.startRace(stage);
     CrossCheck on;
     const engine::physics::RayTableStats rays0 = engine::physics::rayTableStats();
     const engine::physics::RayLeafStats leaves0 = engine::physics::rayLeafStats();
