@@ -369,7 +369,6 @@ void PhysicsWorld::Impl::rebuildStructure() {
       continue;
     }
     BodyRec* const above = findOwner(r.object);
-    if (above) ridesOnBody.push_back(&r);
     BodyRec* want = nullptr;
     if (!r.isTrigger) {
       want = above;
@@ -379,6 +378,8 @@ void PhysicsWorld::Impl::rebuildStructure() {
         want = nullptr;
       }
     }
+    // Parts of a body move with it in Bullet; only an object of its own under a body needs syncing.
+    if (above && !want) ridesOnBody.push_back(&r);
     if (r.placed && want == r.owner && (want || r.co || !r.shape)) continue;
     if (r.owner) r.owner->dirty = true;
     dropOwn(r);
