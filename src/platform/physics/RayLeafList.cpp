@@ -5,7 +5,7 @@
 // starts beyond the best hit so far. The list finds every leaf whose box the ray enters within
 // the walk's limit, with the walk's own box test lane by lane, and tests them (testLeaf, the
 // walk's test) in order of entry until the entries lie beyond the nearest hit by kSlack (far
-// more than the rounding of a hit against its box within kMaxLength). A leaf's own nearest hit
+// more than the rounding of a hit against its box within kPackedMaxLength). A leaf's own nearest hit
 // does not depend on the limit it is tested with, so this gives the nearest distance of the
 // whole set. Until the walk takes the nearest hit, its best is the next distance some other leaf
 // is hit at, or farther; so it goes down to a leaf hit nearest when that leaf's box starts by
@@ -20,19 +20,8 @@
 
 namespace engine::physics {
 namespace {
-constexpr float kMaxLength = 2048;  // longer rays are walked
-constexpr float kMaxCoord = 65536;  // boxes or origins farther out make the list stand aside
-constexpr float kSlack = 4;         // leaves entered this far beyond the nearest hit are not tested
-// A direction component that is not 0 must be at least this: a nearly parallel ray magnifies the
-// rounding of its box entries (by 1 / the component) past what kSlack allows for.
-constexpr float kMinSlope = 0.05f;
-constexpr float kEmpty = 1e30f;  // a padding slot's box: a point no ray reaches
-
-bool saneBox(const btVector3& mn, const btVector3& mx) {
-  for (int i = 0; i < 3; ++i)
-    if (!(std::fabs(mn[i]) < kMaxCoord) || !(std::fabs(mx[i]) < kMaxCoord) || !(mn[i] <= mx[i])) return false;
-  return true;
-}
+constexpr float kSlack = kPackedSlack;
+constexpr float kEmpty = kPackedEmpty;  // a padding slot's box
 }  // namespace
 
 RayLeafStats& rayLeafStats() {
@@ -78,7 +67,7 @@ void RayLeafList::build(const btDbvt& set) {
   const size_t n = leaves_.size();
   for (size_t i = 0; i < n; ++i) {
     const btDbvtVolume& v = leaves_[i]->volume;
-    if (!saneBox(v.Mins(), v.Maxs())) return;
+    if (!packedBox(v.Mins(), v.Maxs())) return;
     objects_.push_back(static_cast<btCollisionObject*>(static_cast<btBroadphaseProxy*>(leaves_[i]->data)->m_clientObject));
   }
   // Groups of four leaves side by side.
@@ -105,9 +94,7 @@ bool RayLeafList::cast(const Ray& ray, const RayQuery& q, Best& best) const {
   RayLeafStats& stats = rayLeafStats();
   ++stats.sets;
   const btScalar limit = best.t;
-  if (!(limit <= kMaxLength)) return false;
-  for (int i = 0; i < 3; ++i)
-    if ((q.dir[i] != 0 && std::fabs(q.dir[i]) < kMinSlope) || !(std::fabs(q.origin[i]) < kMaxCoord)) return false;
+  if (!packedRay(q, limit)) return false;
 
   // Every leaf hit at the nearest distance (of more than one object: a tie), and the next
   // distance any other leaf is hit at. Leaves entered beyond the nearest hit by kSlack are left

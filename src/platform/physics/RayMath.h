@@ -43,6 +43,29 @@ inline bool slab(const btDbvtVolume& v, const Ray& r, btScalar tMax, btScalar& t
   return slab(v.Mins().m_floats, v.Maxs().m_floats, r, tMax, tEnter);
 }
 
+// Limits of the packed sets (the ray table, the leaf lists), outside which they stand aside for
+// the walk: their answers are exact only within them.
+constexpr float kPackedMaxLength = 2048;  // longer rays are walked
+constexpr float kPackedMaxCoord = 65536;  // boxes or origins farther out
+constexpr float kPackedSlack = 4;         // boxes entered this far beyond the nearest hit are left out
+// A direction component that is not 0 must be at least this: a nearly parallel ray magnifies the
+// rounding of its box entries (by 1 / the component) past what kPackedSlack allows for.
+constexpr float kPackedMinSlope = 0.05f;
+constexpr float kPackedEmpty = 1e30f;  // an empty slot's box: a point no ray reaches
+
+inline bool packedBox(const btVector3& mn, const btVector3& mx) {
+  for (int i = 0; i < 3; ++i)
+    if (!(std::fabs(mn[i]) < kPackedMaxCoord) || !(std::fabs(mx[i]) < kPackedMaxCoord) || !(mn[i] <= mx[i])) return false;
+  return true;
+}
+// A ray of this length (`limit`) that the packed sets answer exactly.
+inline bool packedRay(const RayQuery& q, btScalar limit) {
+  if (!(limit <= kPackedMaxLength)) return false;
+  for (int i = 0; i < 3; ++i)
+    if ((q.dir[i] != 0 && std::fabs(q.dir[i]) < kPackedMinSlope) || !(std::fabs(q.origin[i]) < kPackedMaxCoord)) return false;
+  return true;
+}
+
 // Depth of a broadphase tree node below its root.
 inline int depthOf(const btDbvtNode* n) {
   int d = 0;

@@ -8,7 +8,7 @@
 // when its box starts no later than its hit, so the walk cannot skip it (checked with the walk's
 // own box test); where several bodies are hit at exactly that distance, the one the walk meets
 // first, found from the tree (firstInWalk). The grid only leaves out cells starting well beyond
-// the nearest hit (kSlack: far more than the rounding of any hit within kMaxLength). Where any of
+// the nearest hit (kSlack: far more than the rounding of any hit within kPackedMaxLength). Where any of
 // this cannot be settled, the ray walks the dynamic set.
 #include "platform/physics/RayTable.h"
 
@@ -20,25 +20,14 @@
 
 namespace engine::physics {
 namespace {
-constexpr float kMaxLength = 2048;   // longer rays (after the fixed set's hit) are walked
 constexpr int kMinBodies = 64;       // a smaller dynamic set is walked (cheaper than a rebuild per step)
-constexpr float kMaxCoord = 65536;   // bodies or origins farther out make the table stand aside
-constexpr float kSlack = 4;          // cells starting this far beyond the nearest hit are left out
-// A direction component that is not 0 must be at least this: a nearly parallel ray magnifies the
-// rounding of its box entries (by 1 / the component) past what kSlack allows for.
-constexpr float kMinSlope = 0.05f;
+constexpr float kSlack = kPackedSlack;  // cells starting this far beyond the nearest hit are left out
 constexpr float kRegisterPad = 0.1f; // a body is listed in every cell its box grown by this meets
 constexpr float kEdge = 0.05f;       // the ray's cells: those within this of its path
 constexpr float kFirstCell = 2;      // cell size, doubled until the grid has at most
 constexpr size_t kCellsPerGroup = 4; // this many cells per group of bodies (plus kSpareCells):
 constexpr size_t kSpareCells = 64;   // the grid is cleared and filled on every rebuild
-constexpr float kEmpty = 1e30f;      // an empty slot's box: a point no ray reaches
-
-bool saneBox(const btVector3& mn, const btVector3& mx) {
-  for (int i = 0; i < 3; ++i)
-    if (!(std::fabs(mn[i]) < kMaxCoord) || !(std::fabs(mx[i]) < kMaxCoord) || !(mn[i] <= mx[i])) return false;
-  return true;
-}
+constexpr float kEmpty = kPackedEmpty;
 
 bool isIdentity(const btMatrix3x3& m) {
   for (int r = 0; r < 3; ++r)
@@ -89,7 +78,7 @@ bool RayTable::patch(const BodyRec& b, const btDbvtBroadphase& bp) {
   const size_t loose = groups_.size() - looseFrom_;
   if (entries_.size() - loose != size_t(bp.m_sets[0].m_leaves)) return false;
   const btDbvtVolume& v = proxy->leaf->volume;
-  if (!saneBox(v.Mins(), v.Maxs())) return false;
+  if (!packedBox(v.Mins(), v.Maxs())) return false;
   const Entry now{b.body->getWorldTransform(), b.singleGeom, v.Mins(), v.Maxs(), proxy->leaf, b.object};
   for (size_t gi = looseFrom_; gi < groups_.size(); ++gi) {  // moved before: takes its new place
     Entry& e = entries_[groups_[gi].first];
@@ -120,7 +109,7 @@ void RayTable::build(const std::vector<std::unique_ptr<BodyRec>>& bodies, const 
     auto* proxy = static_cast<const btDbvtProxy*>(b.body->getBroadphaseHandle());
     if (!proxy || !proxy->leaf || proxy->stage == btDbvtBroadphase::STAGECOUNT) continue;  // fixed set: walked
     const btDbvtVolume& v = proxy->leaf->volume;
-    if (!saneBox(v.Mins(), v.Maxs())) return;
+    if (!packedBox(v.Mins(), v.Maxs())) return;
     entries_.push_back({b.body->getWorldTransform(), b.singleGeom, v.Mins(), v.Maxs(), proxy->leaf, b.object});
   }
   // Anything else in the dynamic set (a compound body, a moving trigger, a static not yet moved
@@ -193,7 +182,7 @@ void RayTable::group() {
 }
 
 void RayTable::index() {
-  float minX = kMaxCoord, maxX = -kMaxCoord, minZ = kMaxCoord, maxZ = -kMaxCoord;
+  float minX = kPackedMaxCoord, maxX = -kPackedMaxCoord, minZ = kPackedMaxCoord, maxZ = -kPackedMaxCoord;
   for (const Group& g : groups_) {
     minX = std::min(minX, g.mn.x());
     maxX = std::max(maxX, g.mx.x());
@@ -357,11 +346,8 @@ int RayTable::firstInWalk(const Ray& ray, btScalar t) const {
 bool RayTable::cast(const Ray& ray, const RayQuery& q, Best& best) {
   if (!usable_) return false;
   const btScalar limit = best.t;  // the ray's length, or the fixed set's hit
-  if (!(limit <= kMaxLength)) return false;
-  for (int i = 0; i < 3; ++i)
-    if (q.dir[i] != 0 && std::fabs(q.dir[i]) < kMinSlope) return false;
+  if (!packedRay(q, limit)) return false;
   const btVector3& o = q.origin;
-  if (!(std::fabs(o.x()) < kMaxCoord && std::fabs(o.y()) < kMaxCoord && std::fabs(o.z()) < kMaxCoord)) return false;
   if (++ray_ == 0) {
     for (Group& g : groups_) g.seen = 0;
     ray_ = 1;
