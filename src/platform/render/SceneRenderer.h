@@ -7,6 +7,7 @@
 
 #include "platform/render/DrawList.h"
 #include "platform/render/GlProgram.h"
+#include "platform/render/MeshBuilder.h"
 #include "platform/render/Shaders.h"
 #include "platform/render/SignRenderer.h"
 #include "platform/render/StaticBatch.h"
@@ -45,7 +46,7 @@ class SceneRenderer {
   void setFullDetail(bool on) { fullDetail_ = on; }
 
  private:
-  static constexpr int kLevels = 4;  // MeshBuilder's kDetailLevels
+  static constexpr int kLevels = kDetailLevels;
   // A round primitive whose outline shows a radius of at least [0] pixels is drawn at level 0
   // (14 segments), from [1] at level 1 (10), from [2] at level 2 (6), below at level 3 (4). At
   // these radii the coarser outline strays at most three quarters of a pixel from the circle

@@ -52,7 +52,6 @@ MergedBoxes mergeBoxes(const std::vector<Instance>& boxes, float cellSize, float
       MergedBoxes::Box& box = out.boxes[i];
       box.cell = uint32_t(out.cells.size());
       Instance in = boxes[i];
-      box.centre = Vec3(in.model[3]);
       box.firstFace = uint32_t(out.planes.size());
       if (cutY > -1e29f && !trimBoxBelow(in, cutY)) continue;
       const Mat4& m = in.model;
@@ -173,7 +172,6 @@ void StaticBatch::prepare(const StaticBoxes& set, float cutY, const std::functio
   preparedBoxes_ = chosen_.size();
   // Of each box the faces some eye looks at (the others a closed box hides behind its front),
   // pattern by pattern: each pattern is its own lit program.
-  ranges_.clear();
   for (int pattern : m.patterns) {
     const uint32_t first = uint32_t(frame_.size() / MergedBoxes::kFaceFloats);
     for (uint32_t i : chosen_) {
