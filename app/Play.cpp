@@ -136,8 +136,7 @@ void setHudTexts(engine::GameWindow& window) {
 #else
   t.quit = "退出";
 #endif
-  for (const std::string* s : {&t.title, &t.resume, &t.restart, &t.quit})
-    if (!s->empty()) window.ui().fonts().want(*s);
+  for (const std::string* s : {&t.title, &t.resume, &t.restart, &t.quit}) window.ui().fonts().want(*s);
   window.hud().setTexts(std::move(t));
 }
 }  // namespace

@@ -85,6 +85,7 @@ void FinishPoses::update() {
   const bool ended = active(endPanel);
   const bool now = ended && !ended_;
   ended_ = ended;
+  if (ended && !now) return;  // everyone holds the pose the stage end gave
   for (const engine::ObjectRef& f : fields) {
     engine::SceneObject* parent = f.get();
     if (!parent) continue;
