@@ -112,7 +112,7 @@ void main() {
   // Distance fog, and the walls fading into the fog layer below the roofs.
   float d = length(vWorld - uCamPos);
   float f = clamp((d - uFog.x) / ((uFog.y - uFog.x) * (1.0 + vExtra.z)), 0.0, 1.0);  // z: haze
-  float below = clamp((uFogPlaneY + 12.0 - vWorld.y) / 22.0, 0.0, 1.0);  // 1 from kFogHidesBelow under the top
+  float below = clamp((uFogPlaneY + FOG_FADES_ABOVE - vWorld.y) / (FOG_FADES_ABOVE + FOG_HIDES_BELOW), 0.0, 1.0);
   f = max(f, below * below);
   if (vExtra.w > 0.0) alpha *= smoothstep(0.35 * vExtra.w, vExtra.w, d);  // w: near fade
   oColor = vec4(mix(col, uFogColor, f), alpha);
@@ -121,7 +121,8 @@ void main() {
 
 std::string litFs(int pattern) {
   const std::string which = pattern < 0 ? "int(vExtra.y + 0.5)" : std::to_string(pattern);
-  return "#version 330 core\n#define PATTERN " + which + "\n" + kLitFsBody;
+  return "#version 330 core\n#define PATTERN " + which + "\n#define FOG_FADES_ABOVE " + std::to_string(kFogFadesAbove) +
+         ".0\n#define FOG_HIDES_BELOW " + std::to_string(kFogHidesBelow) + ".0\n" + kLitFsBody;
 }
 
 // The outline: each part grown about its centre by a world margin that keeps `uWorldPerPixel`

@@ -3,9 +3,10 @@
 #include <string>
 
 namespace engine::shaders {
-/// The lit shader fades surfaces below the fog layer's top into the fog; from this far below the
-/// top they show the fog's colour alone.
-constexpr float kFogHidesBelow = 10;
+/// The lit shader fades surfaces into the fog from this far above the fog layer's top; from
+/// kFogHidesBelow under the top they show the fog's colour alone.
+constexpr int kFogFadesAbove = 12;
+constexpr int kFogHidesBelow = 10;
 
 extern const char* kLitVs;
 /// The lit shader branches on each instance's Pattern. On software GL every fragment runs every
