@@ -106,10 +106,21 @@ void testLeaf(btCollisionObject* co, const RayQuery& q, Best& best) {
   testCollider(*static_cast<ColliderRec*>(rec), co, co->getWorldTransform(), q, best);
 }
 
+bool unturnedBoxOf(btCollisionObject* co, UnturnedBox& box) {
+  const Rec* rec = recOf(co);
+  if (!rec || rec->isBody || rec->isTrigger) return false;
+  const auto* r = static_cast<const ColliderRec*>(rec);
+  if (r->geom.kind != ShapeKind::Box || !isIdentity(co->getWorldTransform().getBasis())) return false;
+  box.centre = co->getWorldTransform().getOrigin();
+  box.half = r->geom.half;
+  box.object = r->object;
+  return true;
+}
+
 bool containsPoint(const ShapeGeom& g, const btVector3& p) {
   switch (g.kind) {
     case ShapeKind::Box:
-      return std::fabs(p.x()) <= g.half.x() && std::fabs(p.y()) <= g.half.y() && std::fabs(p.z()) <= g.half.z();
+      return insideBox(g.half, p);
     case ShapeKind::Sphere:
       return p.length2() <= g.radius * g.radius;
     case ShapeKind::Capsule: {
@@ -125,24 +136,8 @@ bool rayShape(const ShapeGeom& g, const btVector3& o, const btVector3& d, btScal
   contains = containsPoint(g, o);
   if (contains) return false;
   switch (g.kind) {
-    case ShapeKind::Box: {
-      btScalar t0 = 0, t1 = maxT;
-      for (int i = 0; i < 3; ++i) {
-        const btScalar h = g.half[i];
-        if (d[i] == 0) {
-          if (std::fabs(o[i]) > h) return false;
-          continue;
-        }
-        const btScalar inv = 1 / d[i];
-        btScalar a = (-h - o[i]) * inv, b = (h - o[i]) * inv;
-        if (a > b) std::swap(a, b);
-        if (a > t0) t0 = a;
-        if (b < t1) t1 = b;
-        if (t0 > t1) return false;
-      }
-      t = t0;
-      return true;
-    }
+    case ShapeKind::Box:
+      return rayBox(g.half, o, d, maxT, t);
     case ShapeKind::Sphere:
       return raySphere(o, d, btVector3(0, 0, 0), g.radius, t) && t <= maxT;
     case ShapeKind::Capsule: {
@@ -271,10 +266,13 @@ bool castRay(btDbvtBroadphase& bp, RayTable& table, const RayLeafLists& lists, c
   } else {
     // The fixed set (statics, bodies at rest) first, then the dynamic set: the order a single
     // walk of both trees from their roots takes.
-    // A small set is tested leaf by leaf where that settles the ray; otherwise it is walked.
+    // A small set is tested leaf by leaf, a bigger fixed set through its grid, where that
+    // settles the ray; otherwise the set is walked.
     Best best;
     best.t = q.maxDistance;
-    if (!(g_tableOn && lists.fixed.usable() && lists.fixed.cast(ray, q, best))) walkSet(bp.m_sets[1], ray, q, best);
+    const bool fixedDone = g_tableOn && ((lists.fixed.usable() && lists.fixed.cast(ray, q, best)) ||
+                                         (lists.fixedGrid.usable() && lists.fixedGrid.cast(ray, q, best)));
+    if (!fixedDone) walkSet(bp.m_sets[1], ray, q, best);
     if (g_tableOn && table.cast(ray, q, best))
       ++stats.fromTable;
     else if (!(g_tableOn && lists.moving.usable() && lists.moving.cast(ray, q, best)))

@@ -58,18 +58,8 @@ void RayLeafList::build(const btDbvt& set) {
   objects_.clear();
   builtLeaves_ = set.m_leaves;
   if (set.m_leaves < 0 || size_t(set.m_leaves) > kRayLeafListMax) return;
-  struct Collect : btDbvt::ICollide {
-    std::vector<const btDbvtNode*>& out;
-    explicit Collect(std::vector<const btDbvtNode*>& o) : out(o) {}
-    void Process(const btDbvtNode* leaf) override { out.push_back(leaf); }
-  } collect(leaves_);
-  if (set.m_root) btDbvt::enumLeaves(set.m_root, collect);
+  if (!collectLeaves(set, leaves_, objects_)) return;
   const size_t n = leaves_.size();
-  for (size_t i = 0; i < n; ++i) {
-    const btDbvtVolume& v = leaves_[i]->volume;
-    if (!packedBox(v.Mins(), v.Maxs())) return;
-    objects_.push_back(static_cast<btCollisionObject*>(static_cast<btBroadphaseProxy*>(leaves_[i]->data)->m_clientObject));
-  }
   // Groups of four leaves side by side.
   groups_.resize((n + 3) / 4);
   for (size_t g = 0; g < groups_.size(); ++g) {
@@ -96,34 +86,6 @@ bool RayLeafList::cast(const Ray& ray, const RayQuery& q, Best& best) const {
   const btScalar limit = best.t;
   if (!packedRay(q, limit)) return false;
 
-  // Every leaf hit at the nearest distance (of more than one object: a tie), and the next
-  // distance any other leaf is hit at. Leaves entered beyond the nearest hit by kSlack are left
-  // out: they are hit beyond nearest + kSlack / 2.
-  bool found = false, tie = false;
-  btScalar nearest = 0, next = limit;
-  uint32_t at[kRayLeafListMax];
-  SceneObject* hitBy[kRayLeafListMax];
-  size_t nAt = 0;
-  auto test = [&](uint32_t leaf) {
-    Best own;
-    own.t = limit;
-    testLeaf(objects_[leaf], q, own);
-    if (!own.found) return;
-    if (!found || own.t < nearest) {
-      if (found) next = nearest;
-      found = true;
-      tie = false;
-      nearest = own.t;
-      nAt = 0;
-    } else if (own.t == nearest) {
-      tie |= own.object != hitBy[0];
-    } else {
-      next = std::min(next, own.t);
-      return;
-    }
-    at[nAt] = leaf;
-    hitBy[nAt++] = own.object;
-  };
   // The leaves whose box the ray enters within the limit, nearest entry first.
   struct Entered {
     float t;
@@ -144,44 +106,53 @@ bool RayLeafList::cast(const Ray& ray, const RayQuery& q, Best& best) const {
   }
   for (size_t k = 1; k < n; ++k)
     for (size_t j = k; j > 0 && entered[j].t < entered[j - 1].t; --j) std::swap(entered[j], entered[j - 1]);
-  for (size_t k = 0; k < n; ++k) {
-    if (found && entered[k].t > nearest + kSlack) break;
-    test(entered[k].leaf);
-  }
-  next = std::min(next, nearest + kSlack / 2);
-  if (!found || (best.found && nearest >= best.t)) {  // on equal distances the earlier set's hit is met first
-    ++stats.settled;
-    return true;
-  }
-  btScalar te;
-  size_t first = 0;
-  if (!tie) {
-    // Until the walk takes one of them its best hit is `next` or farther: it goes down to any of
-    // them whose box starts by then.
-    while (first < nAt && !slab(leaves_[at[first]]->volume, ray, next, te)) ++first;
-    if (first == nAt) return false;
-  } else {
-    // The walk must meet every one of them, whatever it took before.
-    for (size_t k = 0; k < nAt; ++k)
-      if (!slab(leaves_[at[k]]->volume, ray, nearest, te)) return false;
-    ++stats.ties;
-    first = firstInWalk(ray, nearest, at, nAt);
-  }
-  best.found = true;
-  best.t = nearest;
-  best.object = hitBy[first];
+  LeafHits hits(limit);
+  for (size_t k = 0; k < n && entered[k].t <= hits.reach(); ++k) hits.test(objects_[entered[k].leaf], entered[k].leaf, q);
+  if (!hits.settle(ray, leaves_, best, stats.ties)) return false;
   ++stats.settled;
   return true;
 }
 
-// Of the tied leaves, the one the tree walk meets first.
-size_t RayLeafList::firstInWalk(const Ray& ray, btScalar t, const uint32_t* at, size_t n) const {
-  size_t first = 0;
-  for (size_t k = 1; k < n; ++k) {
-    const btDbvtNode* a = leaves_[at[first]];
-    const btDbvtNode* b = leaves_[at[k]];
-    if (walkMeetsBefore(b, depthOf(b), a, depthOf(a), ray, t)) first = k;
+bool collectLeaves(const btDbvt& set, std::vector<const btDbvtNode*>& leaves, std::vector<btCollisionObject*>& objects) {
+  struct Collect : btDbvt::ICollide {
+    std::vector<const btDbvtNode*>& out;
+    explicit Collect(std::vector<const btDbvtNode*>& o) : out(o) {}
+    void Process(const btDbvtNode* leaf) override { out.push_back(leaf); }
+  } collect(leaves);
+  if (set.m_root) btDbvt::enumLeaves(set.m_root, collect);
+  for (const btDbvtNode* leaf : leaves) {
+    if (!packedBox(leaf->volume.Mins(), leaf->volume.Maxs())) return false;
+    objects.push_back(static_cast<btCollisionObject*>(static_cast<btBroadphaseProxy*>(leaf->data)->m_clientObject));
   }
-  return first;
+  return true;
+}
+
+bool LeafHits::settle(const Ray& ray, const std::vector<const btDbvtNode*>& leaves, Best& best, uint64_t& ties) const {
+  if (!found_ || (best.found && nearest_ >= best.t)) return true;  // on equal distances the earlier set's hit is met first
+  if (overflow_) return false;
+  // Leaves not tested are hit beyond nearest + kSlack / 2.
+  const btScalar next = std::min(next_, nearest_ + kSlack / 2);
+  btScalar te;
+  size_t first = 0;
+  if (!tie_) {
+    // Until the walk takes one of them its best hit is `next` or farther: it goes down to any of
+    // them whose box starts by then.
+    while (first < nAt_ && !slab(leaves[at_[first]]->volume, ray, next, te)) ++first;
+    if (first == nAt_) return false;
+  } else {
+    // The walk must meet every one of them, whatever it took before; the first it meets wins.
+    for (size_t k = 0; k < nAt_; ++k)
+      if (!slab(leaves[at_[k]]->volume, ray, nearest_, te)) return false;
+    ++ties;
+    for (size_t k = 1; k < nAt_; ++k) {
+      const btDbvtNode* a = leaves[at_[first]];
+      const btDbvtNode* b = leaves[at_[k]];
+      if (walkMeetsBefore(b, depthOf(b), a, depthOf(a), ray, nearest_)) first = k;
+    }
+  }
+  best.found = true;
+  best.t = nearest_;
+  best.object = hitBy_[first];
+  return true;
 }
 }  // namespace engine::physics

@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/physics/RayGrid.h"
+#include "platform/physics/RayLeafHits.h"
 #include "platform/physics/RayLeafStats.h"
-#include "platform/physics/RayMath.h"
 
 namespace engine::physics {
 class RayLeafList {
@@ -35,26 +36,25 @@ class RayLeafList {
   std::vector<Group> groups_;                // leaf i in group i / 4
   std::vector<const btDbvtNode*> leaves_;    // Bullet's leaves
   std::vector<btCollisionObject*> objects_;  // their collision objects
-
-  // Of the leaves `at[0..n)`, all hit at `t`, the one the walk meets first.
-  size_t firstInWalk(const Ray& ray, btScalar t, const uint32_t* at, size_t n) const;
 };
 
 /// Both sets of a broadphase. The dynamic set is packed again before the first ray after any
 /// change; the fixed set when something may have joined or left it (`fixedStale`, or a leaf
 /// count other than when it was packed: Bullet moves leaves that stopped moving into it).
+/// A fixed set too big for a list goes into a grid instead.
 struct RayLeafLists {
   RayLeafList fixed, moving;
+  RayGrid fixedGrid;
   bool stale = true, fixedStale = true;
   void refresh(const btDbvtBroadphase& bp) {
     if (!stale) return;
     stale = false;
-    if (fixedStale || fixed.builtLeaves() != bp.m_sets[1].m_leaves) fixed.build(bp.m_sets[1]);
+    if (fixedStale || fixed.builtLeaves() != bp.m_sets[1].m_leaves) {
+      fixed.build(bp.m_sets[1]);
+      fixedGrid.build(bp.m_sets[1]);
+    }
     fixedStale = false;
     moving.build(bp.m_sets[0]);
   }
 };
-
-/// One collision object's part of a ray (RayCast.cpp): offers its nearest hit to `best`.
-void testLeaf(btCollisionObject* co, const RayQuery& q, Best& best);
 }  // namespace engine::physics

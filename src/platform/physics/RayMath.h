@@ -4,6 +4,7 @@
 #include <xmmintrin.h>
 
 #include <cmath>
+#include <utility>
 
 #include "platform/physics/PhysicsInternal.h"
 
@@ -63,6 +64,36 @@ inline bool packedRay(const RayQuery& q, btScalar limit) {
   if (!(limit <= kPackedMaxLength)) return false;
   for (int i = 0; i < 3; ++i)
     if ((q.dir[i] != 0 && std::fabs(q.dir[i]) < kPackedMinSlope) || !(std::fabs(q.origin[i]) < kPackedMaxCoord)) return false;
+  return true;
+}
+
+// A box in its own frame (half extents `h`): whether it holds `p`, and where a ray from outside
+// enters it within maxT (the leaf tests of RayCast.cpp; the ray grid's unturned boxes).
+inline bool insideBox(const btVector3& h, const btVector3& p) {
+  return std::fabs(p.x()) <= h.x() && std::fabs(p.y()) <= h.y() && std::fabs(p.z()) <= h.z();
+}
+inline bool rayBox(const btVector3& h, const btVector3& o, const btVector3& d, btScalar maxT, btScalar& t) {
+  btScalar t0 = 0, t1 = maxT;
+  for (int i = 0; i < 3; ++i) {
+    if (d[i] == 0) {
+      if (std::fabs(o[i]) > h[i]) return false;
+      continue;
+    }
+    const btScalar inv = 1 / d[i];
+    btScalar a = (-h[i] - o[i]) * inv, b = (h[i] - o[i]) * inv;
+    if (a > b) std::swap(a, b);
+    if (a > t0) t0 = a;
+    if (b < t1) t1 = b;
+    if (t0 > t1) return false;
+  }
+  t = t0;
+  return true;
+}
+
+inline bool isIdentity(const btMatrix3x3& m) {
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c)
+      if (m[r][c] != (r == c ? 1.f : 0.f)) return false;
   return true;
 }
 

@@ -28,13 +28,6 @@ constexpr float kFirstCell = 2;      // cell size, doubled until the grid has at
 constexpr size_t kCellsPerGroup = 4; // this many cells per group of bodies (plus kSpareCells):
 constexpr size_t kSpareCells = 64;   // the grid is cleared and filled on every rebuild
 constexpr float kEmpty = kPackedEmpty;
-
-bool isIdentity(const btMatrix3x3& m) {
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c)
-      if (m[r][c] != (r == c ? 1.f : 0.f)) return false;
-  return true;
-}
 }  // namespace
 
 void RayTable::Slots::resize(size_t n) {

@@ -1,0 +1,158 @@
+// The leaves of a broadphase set binned into a grid for rays (see RayGrid.h).
+//
+// Why the results are the walk's, bit for bit: the grid only finds the leaves to test. Every
+// leaf whose box the ray enters within reach (the limit, then the nearest hit so far plus
+// kPackedSlack) is tested with the walk's own box test and leaf test, as the leaf lists do
+// (RayLeafList.cpp), and LeafHits settles the answer the same way. A leaf hit at distance h
+// holds the hit point o + d h in its box, so it is listed in the cell holding that point: each
+// leaf is binned into every cell its box overlaps, widened by a padding far beyond the rounding
+// of the cell steps. The cells are stepped nearest first until one starts beyond reach; every
+// leaf hit within nearest + kPackedSlack / 2 is then tested, which is all the settling needs.
+#include "platform/physics/RayGrid.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/physics/RayLeafStats.h"
+
+namespace engine::physics {
+namespace {
+// Cells per leaf at most: finer grids step through more empty cells.
+constexpr double kCellsPerLeaf = 4;
+}  // namespace
+
+RayGridStats& rayGridStats() {
+  static RayGridStats s;
+  return s;
+}
+
+void RayGrid::build(const btDbvt& set) {
+  usable_ = false;
+  start_.clear();
+  items_.clear();
+  boxes_.clear();
+  leaves_.clear();
+  objects_.clear();
+  unturned_.clear();
+  builtLeaves_ = set.m_leaves;
+  if (size_t(set.m_leaves) <= kRayLeafListMax || size_t(set.m_leaves) > kRayGridMax) return;  // a list's, or walked
+  ++rayGridStats().builds;
+  if (!collectLeaves(set, leaves_, objects_)) return;
+  const size_t n = leaves_.size();
+  btVector3 lo(kPackedMaxCoord, kPackedMaxCoord, kPackedMaxCoord), hi = -lo, sum(0, 0, 0);
+  boxes_.resize(n);
+  unturned_.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    const btVector3& mn = leaves_[i]->volume.Mins();
+    const btVector3& mx = leaves_[i]->volume.Maxs();
+    if (!unturnedBoxOf(objects_[i], unturned_[i])) unturned_[i].object = nullptr;
+    for (int a = 0; a < 3; ++a) {
+      boxes_[i].mn[a] = mn[a];
+      boxes_[i].mx[a] = mx[a];
+    }
+    boxes_[i].mn[3] = boxes_[i].mx[3] = 0;
+    lo.setMin(mn);
+    hi.setMax(mx);
+    sum += mx - mn;
+  }
+  // The padding covers the rounding of the cell steps (a few units in the last place of the
+  // coordinates, magnified by at most 1 / kPackedMinSlope) many times over.
+  btScalar far = 0;
+  for (int a = 0; a < 3; ++a) far = std::max({far, std::fabs(lo[a]), std::fabs(hi[a])});
+  const btScalar pad = btScalar(0.01) + far * btScalar(1e-4);
+  lo -= btVector3(pad, pad, pad);
+  hi += btVector3(pad, pad, pad);
+  lo_ = lo;
+  hi_ = hi;
+  // Cells about a leaf's mean size, coarser if that makes more than kCellsPerLeaf per leaf.
+  const btVector3 extent = hi - lo, mean = sum / btScalar(n);
+  double cell[3], cells = 1;
+  for (int a = 0; a < 3; ++a) {
+    cell[a] = std::max(double(mean[a]), double(extent[a]) / 1024);
+    cells *= std::max(1.0, std::ceil(double(extent[a]) / cell[a]));
+  }
+  if (cells > kCellsPerLeaf * double(n)) {
+    const double f = std::cbrt(cells / (kCellsPerLeaf * double(n)));
+    for (double& c : cell) c *= f;
+  }
+  size_t total = 1;
+  for (int a = 0; a < 3; ++a) {
+    dims_[a] = std::max(1, int(std::ceil(double(extent[a]) / cell[a])));
+    size_[a] = float(double(extent[a]) / dims_[a]);
+    invSize_[a] = 1 / size_[a];
+    total *= size_t(dims_[a]);
+  }
+  // Each leaf in every cell its widened box overlaps; counted, then placed.
+  auto range = [&](size_t i, int a, int& c0, int& c1) {
+    c0 = std::clamp(int((boxes_[i].mn[a] - pad - lo_[a]) * invSize_[a]), 0, dims_[a] - 1);
+    c1 = std::clamp(int((boxes_[i].mx[a] + pad - lo_[a]) * invSize_[a]), 0, dims_[a] - 1);
+  };
+  auto eachCell = [&](size_t i, auto&& fn) {
+    int x0, x1, y0, y1, z0, z1;
+    range(i, 0, x0, x1);
+    range(i, 1, y0, y1);
+    range(i, 2, z0, z1);
+    for (int z = z0; z <= z1; ++z)
+      for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) fn((size_t(z) * size_t(dims_[1]) + size_t(y)) * size_t(dims_[0]) + size_t(x));
+  };
+  start_.assign(total + 1, 0);
+  for (size_t i = 0; i < n; ++i) eachCell(i, [&](size_t c) { ++start_[c + 1]; });
+  for (size_t c = 0; c < total; ++c) start_[c + 1] += start_[c];
+  items_.resize(start_[total]);
+  std::vector<uint32_t> fill(start_.begin(), start_.end() - 1);
+  for (size_t i = 0; i < n; ++i) eachCell(i, [&](size_t c) { items_[fill[c]++] = uint16_t(i); });
+  usable_ = true;
+}
+
+bool RayGrid::cast(const Ray& ray, const RayQuery& q, Best& best) const {
+  RayGridStats& stats = rayGridStats();
+  ++stats.sets;
+  const btScalar limit = best.t;
+  if (!packedRay(q, limit)) return false;
+  LeafHits hits(limit);
+  // Where the ray is within the cells' extent: nowhere, and no leaf is entered.
+  btScalar tIn;
+  if (slab(lo_.m_floats, hi_.m_floats, ray, limit, tIn)) {
+    // Leaves listed in several cells are tested once: a stamp per leaf and ray.
+    thread_local std::vector<uint32_t> seen;
+    thread_local uint32_t stamp = 0;
+    if (seen.size() < leaves_.size()) seen.resize(leaves_.size(), stamp);
+    if (++stamp == 0) {
+      std::fill(seen.begin(), seen.end(), 0);
+      stamp = 1;
+    }
+    int cell[3], step[3];
+    float next[3];  // distance along the ray to the cell's far boundary on each axis
+    for (int a = 0; a < 3; ++a) {
+      const float p = ray.o[a] + ray.d[a] * tIn;
+      cell[a] = std::min(int(std::max(0.f, (p - lo_[a]) * invSize_[a])), dims_[a] - 1);
+      step[a] = ray.d[a] > 0 ? 1 : ray.d[a] < 0 ? -1 : 0;
+      next[a] = step[a] ? (lo_[a] + float(cell[a] + (step[a] > 0)) * size_[a] - ray.o[a]) * ray.inv[a] : kPackedEmpty;
+    }
+    const size_t rowX = size_t(dims_[0]), rowY = size_t(dims_[0]) * size_t(dims_[1]);
+    for (;;) {
+      const size_t c = size_t(cell[2]) * rowY + size_t(cell[1]) * rowX + size_t(cell[0]);
+      for (uint32_t k = start_[c], e = start_[c + 1]; k < e; ++k) {
+        const uint16_t leaf = items_[k];
+        if (seen[leaf] == stamp) continue;
+        seen[leaf] = stamp;
+        btScalar te;
+        if (!slab(boxes_[leaf].mn, boxes_[leaf].mx, ray, limit, te) || te > hits.reach()) continue;
+        if (unturned_[leaf].object)
+          hits.test(unturned_[leaf], leaf, q);
+        else
+          hits.test(objects_[leaf], leaf, q);
+      }
+      const int a = next[0] < next[1] ? (next[0] < next[2] ? 0 : 2) : (next[1] < next[2] ? 1 : 2);
+      if (next[a] > hits.reach()) break;  // the next cell starts beyond reach
+      cell[a] += step[a];
+      if (cell[a] < 0 || cell[a] >= dims_[a]) break;
+      next[a] = (lo_[a] + float(cell[a] + (step[a] > 0)) * size_[a] - ray.o[a]) * ray.inv[a];
+    }
+  }
+  if (!hits.settle(ray, leaves_, best, stats.ties)) return false;
+  ++stats.settled;
+  return true;
+}
+}  // namespace engine::physics
