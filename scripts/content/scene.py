@@ -58,8 +58,11 @@ def image(color, sprite=None, corner=0, filled=False, fill=1.0):
     return c
 
 
-def text(t, size=32, color=None, align="center"):
+def text(t, size=32, color=None, align="center", touch=None):
+    """A text; `touch` is what it says instead to a player who plays by touch."""
     c = {"type": "Text", "text": t, "fontSize": size}
+    if touch:
+        c["touchText"] = touch
     if color:
         c["color"] = rl(color)
     if align != "center":
@@ -94,8 +97,8 @@ def button(name, anchor, size, pos, caption, color, onclick, *, font=34, sprite=
 
 
 def label(name, anchor, size, pos, t, font=32, color=None, align="center", active=None, pivot=None, p=None,
-          extra=None):
-    return obj(name, active=active, comps=[rect(anchor, size, pos, pivot, p), text(t, font, color or C["white"], align)]
+          extra=None, touch=None):
+    return obj(name, active=active, comps=[rect(anchor, size, pos, pivot, p), text(t, font, color or C["white"], align, touch)]
                + (extra or []))
 
 
@@ -120,7 +123,7 @@ def steer_hint():
                         obj("Left", comps=[rect((0, 0.5), (54, 54), (50, 0)), image(C["gold"], "arrow_left")]),
                         obj("Right", comps=[rect((1, 0.5), (54, 54), (-50, 0)), image(C["gold"], "arrow_right")]),
                         label("HintText", (0.5, 0.5), (560, 80), (0, 0), "点击箭头或按方向键，左右移动", 30, C["white"],
-                              p={"size": (440, 110)}),
+                              p={"size": (440, 110)}, touch="点击箭头，左右移动"),
                     ])
     return obj("SteerHint", comps=[{"type": "FirstRaceHint", "waitFor": "Canvas/GamePanel/PlayButton",
                                     "hint": HINT + "/Box"}], children=[box])

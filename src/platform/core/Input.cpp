@@ -7,6 +7,7 @@ namespace {
 constexpr int kKeys = static_cast<int>(Key::Count);
 bool g_keys[kKeys] = {};
 bool g_fingers[kKeys] = {};
+bool g_touch = false;
 std::map<std::string, Key>& holdButtons() {
   static std::map<std::string, Key> m;
   return m;
@@ -28,4 +29,6 @@ void Input::setFingerHeld(Key k, bool down) { g_fingers[static_cast<int>(k)] = d
 void Input::releaseFingers() {
   for (bool& k : g_fingers) k = false;
 }
+bool Input::touchInput() { return g_touch; }
+void Input::setTouchInput(bool on) { g_touch = on; }
 }  // namespace engine

@@ -1,5 +1,5 @@
 #pragma once
-// Keyboard state, and on-screen buttons held by fingers. The window (or the simulator's script)
+// Keyboard state, on-screen buttons held by fingers, and whether the player plays by touch. The window (or the simulator's script)
 // sets keys; components read them.
 #include <string>
 
@@ -21,5 +21,10 @@ class Input {
   /// Sets what fingers hold this frame (the window calls it after reading touches).
   static void setFingerHeld(Key k, bool down);
   static void releaseFingers();
+
+  /// True while the player plays by touch: the last input was a finger (the window also sets
+  /// it at start on a device whose main pointer is a finger). A key or a mouse turns it off.
+  static bool touchInput();
+  static void setTouchInput(bool on);
 };
 }  // namespace engine

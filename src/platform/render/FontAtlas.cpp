@@ -40,6 +40,7 @@ void FontAtlas::wantScene(const World& w) {
       if (c->isRemoved()) continue;
       if (auto* t = dynamic_cast<Text*>(c.get())) {
         want(t->text);
+        want(t->touchText);
         continue;
       }
       for (const FieldInfo& f : c->type().fields)

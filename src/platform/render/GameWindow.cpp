@@ -84,6 +84,9 @@ GameWindow::~GameWindow() {
 }
 
 bool GameWindow::open(const WindowOptions& o) {
+  // The page of the browser build says whether the device's main pointer is a finger, so the
+  // first screen already speaks to a touch player.
+  if (const char* t = std::getenv("ROOFTOP_TOUCH")) Input::setTouchInput(std::string(t) == "1");
   if (!window_.open(o)) {
     error_ = window_.error();
     return false;
@@ -181,6 +184,7 @@ bool GameWindow::handleEvents(World& w) {
       case SDL_QUIT: running = false; break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
+        if (e.type == SDL_KEYDOWN) Input::setTouchInput(false);
         Key k;
         if (!keyFor(e.key.keysym.sym, k)) break;
         const bool down = e.type == SDL_KEYDOWN;
@@ -205,8 +209,9 @@ bool GameWindow::handleEvents(World& w) {
         if (e.motion.which != SDL_TOUCH_MOUSEID) ui_->setPointer(e.motion.x * sx, e.motion.y * sy, e.motion.state != 0);
         break;
       case SDL_MOUSEBUTTONDOWN:
-        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-          ui_->setPointer(e.button.x * sx, e.button.y * sy, true);
+        if (e.button.which == SDL_TOUCH_MOUSEID) break;
+        Input::setTouchInput(false);
+        if (e.button.button == SDL_BUTTON_LEFT) ui_->setPointer(e.button.x * sx, e.button.y * sy, true);
         break;
       case SDL_MOUSEBUTTONUP:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
@@ -216,6 +221,7 @@ bool GameWindow::handleEvents(World& w) {
         break;
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION: {
+        Input::setTouchInput(true);
         const float x = e.tfinger.x * window_.width(), y = e.tfinger.y * window_.height();
         ui_->setPointer(x, y, true);
         auto it = std::find_if(fingers_.begin(), fingers_.end(), [&](const Finger& f) { return f.id == e.tfinger.fingerId; });
@@ -425,6 +431,7 @@ nlohmann::json GameWindow::uiState(World& w) const {
   for (const OverlayButton& b : overlayButtons_) modal[b.watch ? "watch" : "close"] = {b.x0, b.y0, b.x1, b.y1};
   s["rewarded"] = modal_ ? modal : nlohmann::json();
   s["hud"] = hud_.state();
+  s["touch"] = Input::touchInput();
   return s;
 }
 

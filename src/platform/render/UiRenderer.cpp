@@ -86,7 +86,7 @@ void UiRenderer::drawLabels(const DrawList& list, ImDrawList& dl, int w, int h) 
   };
   std::vector<Block> blocks;
   for (const WorldLabel& l : list.labels) {
-    if (!l.text || blank(l.text->text) || !l.text->enabled()) continue;
+    if (!l.text || blank(l.text->shown()) || !l.text->enabled()) continue;
     const float dist = glm::length(l.position - main->position);
     Vec2 ndc;
     if (dist > kFar || dist < kNear || !onScreen(l.position, ndc)) continue;
@@ -97,7 +97,7 @@ void UiRenderer::drawLabels(const DrawList& list, ImDrawList& dl, int w, int h) 
     Vec2 base;
     if (body && !onScreen(body->position(), base)) continue;
     const float px = std::max(kMinPx * scale_, l.text->fontSize * scale_ * clampf(14.f / dist, 0.4f, 1.1f));
-    const ImVec2 ts = fonts_.font()->CalcTextSizeA(px, FLT_MAX, 0, l.text->text.c_str());
+    const ImVec2 ts = fonts_.font()->CalcTextSizeA(px, FLT_MAX, 0, l.text->shown().c_str());
     const float fade = l.alpha * clampf((kFar - dist) / (kFar - kFadeFrom), 0, 1) * clampf((dist - kNear) / kFadeIn, 0, 1);
     const float x = (ndc.x * 0.5f + 0.5f) * w, y = (0.5f - ndc.y * 0.5f) * h;
     Block* b = nullptr;
@@ -155,9 +155,10 @@ void UiRenderer::drawLabels(const DrawList& list, ImDrawList& dl, int w, int h) 
       // The pill from the atlas's corner masks: a third of the triangles of ImGui's rounded fill.
       fonts_.corners().fill(dl, p.x - ln.px * 0.3f, p.y - ln.px * 0.05f, p.x + ln.size.x + ln.px * 0.3f,
                             p.y + ln.size.y + ln.px * 0.05f, IM_COL32(10, 16, 30, int(110 * fade)), ln.px * 0.5f);
-      dl.AddText(fonts_.font(), ln.px, p, toU32(ln.text->color, fade), ln.text->text.c_str());
-      fonts_.noteShown(ln.text->text);
-      shown_.back().lines.push_back(ln.text->text);
+      const std::string& said = ln.text->shown();
+      dl.AddText(fonts_.font(), ln.px, p, toU32(ln.text->color, fade), said.c_str());
+      fonts_.noteShown(said);
+      shown_.back().lines.push_back(said);
       y += ln.size.y;
     }
   }
@@ -293,25 +294,26 @@ void UiRenderer::visit(SceneObject& o, const Frame& parent, ImDrawList& dl) {
 
 void UiRenderer::drawText(SceneObject& o, const Frame& f, const Vec4& r, ImDrawList& dl) {
   const Text* t = o.get<Text>();
-  if (t->text.empty() || !fonts_.font()) return;
-  fonts_.noteShown(t->text);
+  const std::string& said = t->shown();
+  if (said.empty() || !fonts_.font()) return;
+  fonts_.noteShown(said);
   ImFont* font = fonts_.font();
   const float px = t->fontSize * f.k;
   if (px < 1) return;
   const float boxW = r.z - r.x;
-  ImVec2 ts = font->CalcTextSizeA(px, FLT_MAX, 0, t->text.c_str());
+  ImVec2 ts = font->CalcTextSizeA(px, FLT_MAX, 0, said.c_str());
   float wrap = 0;
   if (ts.x > boxW && boxW > px * 2) {
     wrap = boxW;
-    ts = font->CalcTextSizeA(px, FLT_MAX, wrap, t->text.c_str());
+    ts = font->CalcTextSizeA(px, FLT_MAX, wrap, said.c_str());
   }
   float x = r.x;
   if (t->align == "center") x = (r.x + r.z - ts.x) * 0.5f;
   else if (t->align == "right") x = r.z - ts.x;
   const float y = (r.y + r.w - ts.y) * 0.5f;
   const float a = f.alpha;
-  dl.AddText(font, px, ImVec2(x, y + px * 0.06f), IM_COL32(0, 0, 0, int(90 * a * t->color.w)), t->text.c_str(), nullptr, wrap);
-  dl.AddText(font, px, ImVec2(x, y), toU32(t->color, a), t->text.c_str(), nullptr, wrap);
+  dl.AddText(font, px, ImVec2(x, y + px * 0.06f), IM_COL32(0, 0, 0, int(90 * a * t->color.w)), said.c_str(), nullptr, wrap);
+  dl.AddText(font, px, ImVec2(x, y), toU32(t->color, a), said.c_str(), nullptr, wrap);
 }
 
 Button* UiRenderer::buttonAt(float x, float y) const {

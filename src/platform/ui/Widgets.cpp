@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 
@@ -66,8 +67,13 @@ void Canvas::reflect(TypeBuilder<Canvas>& t) {
       .field("portraitReferenceSize", &Canvas::portraitReferenceSize)
       .field("order", &Canvas::order);
 }
+const std::string& Text::shown() const { return !touchText.empty() && Input::touchInput() ? touchText : text; }
 void Text::reflect(TypeBuilder<Text>& t) {
-  t.field("text", &Text::text).field("fontSize", &Text::fontSize).field("color", &Text::color).field("align", &Text::align);
+  t.field("text", &Text::text)
+      .field("touchText", &Text::touchText)
+      .field("fontSize", &Text::fontSize)
+      .field("color", &Text::color)
+      .field("align", &Text::align);
 }
 float Image::shownFill() const {
   if (std::isnan(fillAmount)) return 0;

@@ -59,9 +59,14 @@ class Canvas : public Component {
 class Text : public Component {
  public:
   std::string text;
+  /// Said instead of `text` while the player plays by touch (Input::touchInput), for words
+  /// that name keys a phone does not have; "" = `text` always.
+  std::string touchText;
   float fontSize = 32;  // reference pixels
   Color color{1, 1, 1, 1};
   std::string align = "center";  // "left", "center", "right"
+  /// What the label shows now: `touchText` while the player plays by touch and it is set.
+  const std::string& shown() const;
   static void reflect(TypeBuilder<Text>& t);
 };
 
