@@ -157,7 +157,8 @@ def game_panel():
         ]),
         button("PlayButton", (0.5, 0), (340, 110), (0, 150), "开始比赛", C["green"],
                [call(gm, "GameManager", "OffScripts", True),
-                call("Canvas/GamePanel/PlayButton", "Button", "Hide")], font=44, sprite="play",
+                call("Canvas/GamePanel/PlayButton", "Button", "Hide"),
+                call("Canvas/GamePanel/ShopButton", "Button", "Hide")], font=44, sprite="play",
                p={"pos": (0, 340)}),
         # On a phone held upright the arrows grow and sit where the thumbs rest.
         button("LeftButton", (0, 0), (150, 150), (110, 110), "", C["panel_light"],

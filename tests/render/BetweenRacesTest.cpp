@@ -1,5 +1,7 @@
-// What the player meets before and during a race in the real race scene: the first race's hint
-// speaks of the input the player uses. Headless: ImGui draws into a draw list, no GL.
+// What the player can reach before and during a race in the real race scene: the shop is offered
+// only before the start (the start control puts its button away), a key cannot start the race
+// under the open shop, and the first race's hint speaks of the input the player uses. Headless:
+// ImGui draws into a draw list, no GL.
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -16,6 +18,8 @@ using namespace engine;
 using contenttest::ContentWorld;
 
 const char* kPlay = "Canvas/GamePanel/PlayButton";
+const char* kShop = "Canvas/GamePanel/ShopButton";
+const char* kShopClose = "ShopPanel/ShopCanvas/ShopCloseButton";
 
 class BetweenRaces : public ::testing::Test {
  protected:
@@ -53,6 +57,45 @@ class BetweenRaces : public ::testing::Test {
     for (int i = 0; i < n; ++i) w.frame();
   }
 };
+
+TEST_F(BetweenRaces, TheShopIsOfferedOnlyBeforeTheStart) {
+  engine::prefs().setInt("LevelNo", 3);
+  w.load(contenttest::raceScene());
+  frames(3);
+  for (auto [width, height] : {std::pair{1280, 720}, std::pair{390, 844}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    draw(width, height);
+    ASSERT_TRUE(button(kShop) && button(kPlay));
+    EXPECT_FALSE(ui.covered(*button(kShop)));
+    EXPECT_FALSE(ui.covered(*button(kPlay)));
+
+    // The open shop covers the start control: a click or a key there does not reach it.
+    ASSERT_TRUE(w.press(kShop));
+    frames(2);
+    draw(width, height);
+    ASSERT_TRUE(w.active("ShopPanel"));
+    EXPECT_TRUE(ui.covered(*button(kPlay))) << "the start control can be reached under the open shop";
+    Vec4 r;
+    ASSERT_TRUE(ui.rectOf(button(kPlay)->object(), r));
+    EXPECT_NE(ui.buttonAt((r.x + r.z) / 2, (r.y + r.w) / 2), button(kPlay));
+    ASSERT_TRUE(w.press(kShopClose));
+    frames(2);
+    draw(width, height);
+    EXPECT_FALSE(ui.covered(*button(kPlay)));
+  }
+
+  // Once the race runs, the shop's button is gone: not drawn, not clickable, the shop stays shut.
+  ASSERT_TRUE(w.press(kPlay));
+  frames(30);
+  draw(390, 844);
+  EXPECT_FALSE(w.active(kShop));
+  Vec4 r;
+  EXPECT_FALSE(ui.rectOf(*w.find(kShop), r)) << "the shop's button is drawn during the race";
+  EXPECT_FALSE(button(kShop)->click());
+  frames(2);
+  EXPECT_FALSE(w.active("ShopPanel"));
+  EXPECT_TRUE(w.active("Canvas/GamePanel/LeftButton")) << "the race's own controls stay";
+}
 
 TEST_F(BetweenRaces, TheFirstRacesHintSpeaksOfTheInputThePlayerUses) {
   struct Case {

@@ -132,11 +132,14 @@ void GameWindow::rebuildFontIfNeeded(World& w) {
     Log::write("render: font atlas of " + std::to_string(f.glyphCount()) + " glyphs in " + std::to_string(int(msSince(t0))) + " ms");
 }
 
-bool GameWindow::pressNamed(World& w, const char* name) {
+bool GameWindow::pressNamed(World& w, const char* name) const {
   SceneObject* o = w.find(name);
   if (!o) return false;
   Button* b = o->get<Button>();
-  return b && b->isLive() && b->click();
+  if (!b || !b->isLive()) return false;
+  // A key reaches a control only where a click would: not one under a panel (the start control
+  // under an open shop).
+  return !ui_->covered(*b) && b->click();
 }
 
 bool GameWindow::pressBinding(World& w, Key k) {

@@ -55,8 +55,9 @@ class GameWindow {
   std::vector<unsigned char> readPixels();
   /// Clicks a window point (pixels, y down) as the mouse would; true if a button took it.
   bool clickAt(World& w, float x, float y);
-  /// Presses a button found by object name if it is live and interactable.
-  static bool pressNamed(World& w, const char* name);
+  /// Presses a button found by object name if it is live, interactable and, when drawn, not
+  /// under a panel (as a click would find it).
+  bool pressNamed(World& w, const char* name) const;
 
   /// What the window shows, for tools and end-to-end tests (JSON): the window size, every live
   /// button's rectangle in window pixels by object path, the placeholder showings and their

@@ -332,10 +332,14 @@ std::vector<std::array<float, 4>> UiRenderer::buttonRects() const {
   std::vector<std::array<float, 4>> out;
   for (const Hit& h : hits_)
     if (SceneObject* o = h.obj.get())
-      if (auto* b = o->get<Button>(); b && b->isLive() &&
-          buttonAt((h.rect.x + h.rect.z) * 0.5f, (h.rect.y + h.rect.w) * 0.5f) == b)  // not under a panel
+      if (auto* b = o->get<Button>(); b && b->isLive() && !covered(*b))
         out.push_back({h.rect.x, h.rect.y, h.rect.z, h.rect.w});
   return out;
+}
+
+bool UiRenderer::covered(const Button& b) const {
+  Vec4 r;
+  return rectOf(b.object(), r) && buttonAt((r.x + r.z) * 0.5f, (r.y + r.w) * 0.5f) != &b;
 }
 
 bool UiRenderer::clickAt(float x, float y) {

@@ -42,6 +42,9 @@ class UiRenderer {
   /// Window-pixel rectangles (x0, y0, x1, y1) of the live buttons of the last draw that are in
   /// view (no panel drawn over their centre).
   std::vector<std::array<float, 4>> buttonRects() const;
+  /// Whether the last draw placed `b` with another picture over its centre (a panel drawn above
+  /// it), so that a click there would not reach it.
+  bool covered(const Button& b) const;
   /// Clicks the button under the point; true if one took the click.
   bool clickAt(float x, float y);
   void setPointer(float x, float y, bool down) { px_ = x, py_ = y, pdown_ = down; }
