@@ -9,6 +9,7 @@
 #include "platform/physics/PairGroups.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/RayLeafList.h"
+#include "platform/physics/RayMath.h"
 #include "platform/physics/RayTable.h"
 
 namespace engine {
@@ -646,9 +647,9 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& dir, float maxDistanc
   const float len = glm::length(dir);
   if (!(len > 0)) return false;
   sync();
-  RayQuery q{bt(origin), bt(dir / len), std::min(maxDistance, 1e6f), layerMask, impl_->settings.raysHitTriggers};
+  RayQuery q{bt(origin), dividedBy(dir, len), std::min(maxDistance, 1e6f), layerMask, impl_->settings.raysHitTriggers};
   impl_->rayTable->refresh(impl_->bodies, *impl_->broadphase, world().layerEpoch());
-  impl_->rayLeaves->refresh(*impl_->broadphase);
+  impl_->rayLeaves->refresh(*impl_->broadphase, world().layerEpoch());
   return castRay(*impl_->broadphase, *impl_->rayTable, *impl_->rayLeaves, q, hit);
 }
 

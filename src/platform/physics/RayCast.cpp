@@ -114,6 +114,19 @@ bool unturnedBoxOf(btCollisionObject* co, UnturnedBox& box) {
   box.centre = co->getWorldTransform().getOrigin();
   box.half = r->geom.half;
   box.object = r->object;
+  box.layer = r->object->layer();
+  return true;
+}
+
+bool unturnedCapsuleOf(btCollisionObject* co, UnturnedCapsule& capsule) {
+  const Rec* rec = recOf(co);
+  if (!rec || !rec->isBody) return false;
+  const auto* b = static_cast<const BodyRec*>(rec);
+  if (!b->single || b->singleGeom.kind != ShapeKind::Capsule || !isIdentity(co->getWorldTransform().getBasis()))
+    return false;
+  capsule.centre = co->getWorldTransform().getOrigin();
+  capsule.radius = b->singleGeom.radius;
+  capsule.halfSegment = b->singleGeom.halfSegment;
   return true;
 }
 

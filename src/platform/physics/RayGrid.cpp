@@ -55,30 +55,31 @@ void RayGrid::build(const btDbvt& set) {
     hi.setMax(mx);
     sum += mx - mn;
   }
-  // The padding covers the rounding of the cell steps (a few units in the last place of the
-  // coordinates, magnified by at most 1 / kPackedMinSlope) many times over.
-  btScalar far = 0;
-  for (int a = 0; a < 3; ++a) far = std::max({far, std::fabs(lo[a]), std::fabs(hi[a])});
-  const btScalar pad = btScalar(0.01) + far * btScalar(1e-4);
-  lo -= btVector3(pad, pad, pad);
-  hi += btVector3(pad, pad, pad);
-  lo_ = lo;
-  hi_ = hi;
   // Cells about a leaf's mean size, coarser if that makes more than kCellsPerLeaf per leaf.
   const btVector3 extent = hi - lo, mean = sum / btScalar(n);
   double cell[3], cells = 1;
   for (int a = 0; a < 3; ++a) {
-    cell[a] = std::max(double(mean[a]), double(extent[a]) / 1024);
+    cell[a] = std::max({double(mean[a]), double(extent[a]) / 1024, 1e-3});
     cells *= std::max(1.0, std::ceil(double(extent[a]) / cell[a]));
   }
   if (cells > kCellsPerLeaf * double(n)) {
     const double f = std::cbrt(cells / (kCellsPerLeaf * double(n)));
     for (double& c : cell) c *= f;
   }
+  int steps = 0;
+  for (int a = 0; a < 3; ++a) steps += dims_[a] = std::max(1, int(std::ceil(double(extent[a]) / cell[a])));
+  // The padding covers, many times over, the rounding of where a ray crosses from cell to cell:
+  // a few units in the last place of the coordinates, magnified by at most 1 / kPackedMinSlope,
+  // and the sum of the cell widths along each axis (half a unit in the last place of a distance
+  // within kPackedMaxLength per step).
+  btScalar far = 0;
+  for (int a = 0; a < 3; ++a) far = std::max({far, std::fabs(lo[a]), std::fabs(hi[a])});
+  const btScalar pad = btScalar(0.01) + far * btScalar(1e-4) + btScalar(steps) * btScalar(2.5e-4);
+  lo_ = lo - btVector3(pad, pad, pad);
+  hi_ = hi + btVector3(pad, pad, pad);
   size_t total = 1;
   for (int a = 0; a < 3; ++a) {
-    dims_[a] = std::max(1, int(std::ceil(double(extent[a]) / cell[a])));
-    size_[a] = float(double(extent[a]) / dims_[a]);
+    size_[a] = (hi_[a] - lo_[a]) / float(dims_[a]);
     invSize_[a] = 1 / size_[a];
     total *= size_t(dims_[a]);
   }
@@ -123,14 +124,16 @@ bool RayGrid::cast(const Ray& ray, const RayQuery& q, Best& best) const {
       stamp = 1;
     }
     int cell[3], step[3];
-    float next[3];  // distance along the ray to the cell's far boundary on each axis
+    float next[3], delta[3];  // distance along the ray to the cell's far boundary, and across a cell
     for (int a = 0; a < 3; ++a) {
       const float p = ray.o[a] + ray.d[a] * tIn;
       cell[a] = std::min(int(std::max(0.f, (p - lo_[a]) * invSize_[a])), dims_[a] - 1);
       step[a] = ray.d[a] > 0 ? 1 : ray.d[a] < 0 ? -1 : 0;
       next[a] = step[a] ? (lo_[a] + float(cell[a] + (step[a] > 0)) * size_[a] - ray.o[a]) * ray.inv[a] : kPackedEmpty;
+      delta[a] = size_[a] * std::fabs(ray.inv[a]);
     }
     const size_t rowX = size_t(dims_[0]), rowY = size_t(dims_[0]) * size_t(dims_[1]);
+    btScalar reach = limit;
     for (;;) {
       const size_t c = size_t(cell[2]) * rowY + size_t(cell[1]) * rowX + size_t(cell[0]);
       for (uint32_t k = start_[c], e = start_[c + 1]; k < e; ++k) {
@@ -138,20 +141,24 @@ bool RayGrid::cast(const Ray& ray, const RayQuery& q, Best& best) const {
         if (seen[leaf] == stamp) continue;
         seen[leaf] = stamp;
         btScalar te;
-        if (!slab(boxes_[leaf].mn, boxes_[leaf].mx, ray, limit, te) || te > hits.reach()) continue;
+        if (!slab(boxes_[leaf].mn, boxes_[leaf].mx, ray, limit, te) || te > reach) continue;
         if (unturned_[leaf].object)
           hits.test(unturned_[leaf], leaf, q);
         else
           hits.test(objects_[leaf], leaf, q);
+        reach = hits.reach();
       }
       const int a = next[0] < next[1] ? (next[0] < next[2] ? 0 : 2) : (next[1] < next[2] ? 1 : 2);
-      if (next[a] > hits.reach()) break;  // the next cell starts beyond reach
+      if (next[a] > reach) break;  // the next cell starts beyond reach
       cell[a] += step[a];
       if (cell[a] < 0 || cell[a] >= dims_[a]) break;
-      next[a] = (lo_[a] + float(cell[a] + (step[a] > 0)) * size_[a] - ray.o[a]) * ray.inv[a];
+      next[a] += delta[a];  // the sum's rounding, over the at most 2048 / cell steps, is far inside the padding
     }
   }
-  if (!hits.settle(ray, leaves_, best, stats.ties)) return false;
+  auto enters = [&](uint32_t leaf, btScalar limit, btScalar& te) {
+    return slab(boxes_[leaf].mn, boxes_[leaf].mx, ray, limit, te);
+  };
+  if (!hits.settle(ray, leaves_, enters, best, stats.ties)) return false;
   ++stats.settled;
   return true;
 }

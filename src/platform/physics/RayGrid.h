@@ -27,6 +27,13 @@ class RayGrid {
   /// Bins the leaves of `set`. A set small enough for a leaf list, one past kRayGridMax or with
   /// a box out of range is not binned (the grid stands aside).
   void build(const btDbvt& set);
+  /// Takes the objects' layers again after a change of layers (`layerEpoch`).
+  void relayer(uint64_t layerEpoch) {
+    if (layerEpoch == layerEpoch_) return;
+    layerEpoch_ = layerEpoch;
+    for (UnturnedBox& b : unturned_)
+      if (b.object) b.layer = b.object->layer();
+  }
   bool usable() const { return usable_; }
   int builtLeaves() const { return builtLeaves_; }
   /// What walkSet over the set would leave in `best`; false when the grid cannot settle it
@@ -39,6 +46,7 @@ class RayGrid {
   };
   bool usable_ = false;
   int builtLeaves_ = -1;
+  uint64_t layerEpoch_ = 0;
   btVector3 lo_, hi_;             // the cells' extent: every leaf's box, widened by the padding
   float size_[3], invSize_[3];    // a cell's size along each axis
   int dims_[3];                   // cells along each axis

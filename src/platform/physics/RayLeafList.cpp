@@ -4,7 +4,7 @@
 // nearest hit, the first one met among equal distances, and skips a leaf only when its box
 // starts beyond the best hit so far. The list finds every leaf whose box the ray enters within
 // the walk's limit, with the walk's own box test lane by lane, and tests them (testLeaf, the
-// walk's test) in order of entry until the entries lie beyond the nearest hit by kSlack (far
+// walk's test) in order of entry until the entries lie beyond the nearest hit by kPackedSlack (far
 // more than the rounding of a hit against its box within kPackedMaxLength). A leaf's own nearest hit
 // does not depend on the limit it is tested with, so this gives the nearest distance of the
 // whole set. Until the walk takes the nearest hit, its best is the next distance some other leaf
@@ -20,7 +20,6 @@
 
 namespace engine::physics {
 namespace {
-constexpr float kSlack = kPackedSlack;
 constexpr float kEmpty = kPackedEmpty;  // a padding slot's box
 }  // namespace
 
@@ -56,10 +55,14 @@ void RayLeafList::build(const btDbvt& set) {
   groups_.clear();
   leaves_.clear();
   objects_.clear();
+  capsules_.clear();
   builtLeaves_ = set.m_leaves;
   if (set.m_leaves < 0 || size_t(set.m_leaves) > kRayLeafListMax) return;
   if (!collectLeaves(set, leaves_, objects_)) return;
   const size_t n = leaves_.size();
+  capsules_.resize(n);
+  for (size_t i = 0; i < n; ++i)
+    if (!unturnedCapsuleOf(objects_[i], capsules_[i])) capsules_[i].radius = 0;
   // Groups of four leaves side by side.
   groups_.resize((n + 3) / 4);
   for (size_t g = 0; g < groups_.size(); ++g) {
@@ -107,8 +110,13 @@ bool RayLeafList::cast(const Ray& ray, const RayQuery& q, Best& best) const {
   for (size_t k = 1; k < n; ++k)
     for (size_t j = k; j > 0 && entered[j].t < entered[j - 1].t; --j) std::swap(entered[j], entered[j - 1]);
   LeafHits hits(limit);
-  for (size_t k = 0; k < n && entered[k].t <= hits.reach(); ++k) hits.test(objects_[entered[k].leaf], entered[k].leaf, q);
-  if (!hits.settle(ray, leaves_, best, stats.ties)) return false;
+  for (size_t k = 0; k < n && entered[k].t <= hits.reach(); ++k) {
+    const uint32_t leaf = entered[k].leaf;
+    if (capsules_[leaf].radius > 0 && capsules_[leaf].holds(q.origin)) continue;  // testLeaf's first check
+    hits.test(objects_[leaf], leaf, q);
+  }
+  auto enters = [&](uint32_t leaf, btScalar limit, btScalar& te) { return slab(leaves_[leaf]->volume, ray, limit, te); };
+  if (!hits.settle(ray, leaves_, enters, best, stats.ties)) return false;
   ++stats.settled;
   return true;
 }
@@ -127,32 +135,4 @@ bool collectLeaves(const btDbvt& set, std::vector<const btDbvtNode*>& leaves, st
   return true;
 }
 
-bool LeafHits::settle(const Ray& ray, const std::vector<const btDbvtNode*>& leaves, Best& best, uint64_t& ties) const {
-  if (!found_ || (best.found && nearest_ >= best.t)) return true;  // on equal distances the earlier set's hit is met first
-  if (overflow_) return false;
-  // Leaves not tested are hit beyond nearest + kSlack / 2.
-  const btScalar next = std::min(next_, nearest_ + kSlack / 2);
-  btScalar te;
-  size_t first = 0;
-  if (!tie_) {
-    // Until the walk takes one of them its best hit is `next` or farther: it goes down to any of
-    // them whose box starts by then.
-    while (first < nAt_ && !slab(leaves[at_[first]]->volume, ray, next, te)) ++first;
-    if (first == nAt_) return false;
-  } else {
-    // The walk must meet every one of them, whatever it took before; the first it meets wins.
-    for (size_t k = 0; k < nAt_; ++k)
-      if (!slab(leaves[at_[k]]->volume, ray, nearest_, te)) return false;
-    ++ties;
-    for (size_t k = 1; k < nAt_; ++k) {
-      const btDbvtNode* a = leaves[at_[first]];
-      const btDbvtNode* b = leaves[at_[k]];
-      if (walkMeetsBefore(b, depthOf(b), a, depthOf(a), ray, nearest_)) first = k;
-    }
-  }
-  best.found = true;
-  best.t = nearest_;
-  best.object = hitBy_[first];
-  return true;
-}
 }  // namespace engine::physics

@@ -36,6 +36,7 @@ class RayLeafList {
   std::vector<Group> groups_;                // leaf i in group i / 4
   std::vector<const btDbvtNode*> leaves_;    // Bullet's leaves
   std::vector<btCollisionObject*> objects_;  // their collision objects
+  std::vector<UnturnedCapsule> capsules_;    // per leaf: rays from inside a runner leave it out
 };
 
 /// Both sets of a broadphase. The dynamic set is packed again before the first ray after any
@@ -46,7 +47,8 @@ struct RayLeafLists {
   RayLeafList fixed, moving;
   RayGrid fixedGrid;
   bool stale = true, fixedStale = true;
-  void refresh(const btDbvtBroadphase& bp) {
+  void refresh(const btDbvtBroadphase& bp, uint64_t layerEpoch) {
+    fixedGrid.relayer(layerEpoch);
     if (!stale) return;
     stale = false;
     if (fixedStale || fixed.builtLeaves() != bp.m_sets[1].m_leaves) {

@@ -16,14 +16,22 @@ struct Ray {
   __m128 o4, inv4;  // x, y, z lanes of o and inv (the fourth is not read)
 };
 
+// v / s, the three quotients in one division (each lane rounded as a scalar division is).
+inline btVector3 dividedBy(const Vec3& v, float s) {
+  alignas(16) float out[4];
+  _mm_store_ps(out, _mm_div_ps(_mm_setr_ps(v.x, v.y, v.z, 1), _mm_set1_ps(s)));
+  return btVector3(out[0], out[1], out[2]);
+}
+
 inline Ray makeRay(const RayQuery& q) {
   Ray ray{q.origin, q.dir, {}, {}, {}};
   // An axis the ray does not move along (or so little that 1/d overflows) gets a large finite
-  // inverse: the node test then never meets 0 * inf.
-  for (int i = 0; i < 3; ++i) {
-    const btScalar inv = q.dir[i] != 0 ? 1 / q.dir[i] : btScalar(1e30);
-    ray.inv[i] = std::isfinite(inv) ? inv : btScalar(1e30);
-  }
+  // inverse: the node test then never meets 0 * inf. The three quotients in one division (each
+  // lane rounded as a scalar division is).
+  const __m128 d = _mm_setr_ps(q.dir.x(), q.dir.y(), q.dir.z(), 1);
+  alignas(16) float inv[4];
+  _mm_store_ps(inv, _mm_div_ps(_mm_set1_ps(1), d));
+  for (int i = 0; i < 3; ++i) ray.inv[i] = q.dir[i] != 0 && std::isfinite(inv[i]) ? inv[i] : btScalar(1e30);
   ray.o4 = _mm_setr_ps(q.origin.x(), q.origin.y(), q.origin.z(), 0);
   ray.inv4 = _mm_setr_ps(ray.inv.x(), ray.inv.y(), ray.inv.z(), 0);
   return ray;

@@ -126,6 +126,22 @@ TEST_F(RayLeafListTest, HitsAtTheSameDistanceMatchTheWalk) {
   EXPECT_GT(now.ties, before.ties) << "no two objects were hit at the same distance";
 }
 
+TEST_F(RayLeafListTest, RaysFromJustInsideAndJustOutsideABodyMatchTheWalk) {
+  // A ray from inside a body leaves that body out; one from just outside hits it.
+  buildCourse();
+  const Vec3 axes[] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  for (size_t b = 0; b < bodies.size(); ++b)
+    for (float r : {0.45f, 0.499f, 0.501f, 0.55f, 0.7f})
+      for (const Vec3& axis : axes) {
+        // Beside the capsule's side (r from its axis) or above and below its caps (1 + r - 0.5).
+        const float off = axis.y != 0 ? 0.5f + r : r;
+        const Vec3 from = bodies[b]->position() + axis * off;
+        const std::string what = bodies[b]->name() + " at " + std::to_string(r);
+        expectSame(from, -axis, 3, kDefaultRayMask, what + " inwards");
+        expectSame(from, axis, 3, kDefaultRayMask, what + " outwards");
+      }
+}
+
 TEST_F(RayLeafListTest, SetsPastTheListsSizeAreLeftToTheWalk) {
   // A course of 300 statics and a crowd past the list's size: neither set is packed (the walk,
   // or the crowd's own table, takes the rays).
