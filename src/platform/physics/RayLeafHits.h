@@ -25,7 +25,7 @@ struct UnturnedBox {
 /// Whether `co` is such a box (RayCast.cpp).
 bool unturnedBoxOf(btCollisionObject* co, UnturnedBox& box);
 
-/// A body of one unturned capsule (a runner): whether a ray's origin is inside, which leaves
+/// A body of one unturned capsule (a character): whether a ray's origin is inside, which leaves
 /// the body out of the ray, is origin - centre against the capsule (squares and a clamp: the
 /// general test's bits). Radius 0: not such a body.
 struct UnturnedCapsule {

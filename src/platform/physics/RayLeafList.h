@@ -36,7 +36,7 @@ class RayLeafList {
   std::vector<Group> groups_;                // leaf i in group i / 4
   std::vector<const btDbvtNode*> leaves_;    // Bullet's leaves
   std::vector<btCollisionObject*> objects_;  // their collision objects
-  std::vector<UnturnedCapsule> capsules_;    // per leaf: rays from inside a runner leave it out
+  std::vector<UnturnedCapsule> capsules_;    // per leaf: rays from inside such a body leave it out
 };
 
 /// Both sets of a broadphase. The dynamic set is packed again before the first ray after any
