@@ -29,5 +29,8 @@ void registerCityLooks(engine::Presentation& p) {
 
   // The player's runner: a line round its figure in the colour of its ring, which no AI runner has.
   p.setOutline(course::PlayerName, {0.2f, 0.95f, 1.0f}, 3.f);
+  // Runners the camera catches up with, or that stand beside it at the start, fade out as they
+  // come within a few units of it instead of filling the bottom corners.
+  p.setNearFade(course::PlayerName, 8.f);
 }
 }  // namespace game

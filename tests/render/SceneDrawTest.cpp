@@ -13,6 +13,7 @@
 #include "platform/render/HumanoidPose.h"
 #include "platform/render/Particles.h"
 #include "platform/render/SceneGather.h"
+#include "platform/ui/Widgets.h"
 
 namespace {
 using namespace engine;
@@ -277,5 +278,67 @@ TEST_F(SceneFixture, APoseHoldPosesAndMovesWhatIsDrawnUnderIt) {
   for (const Instance& b : l.opaque[int(MeshId::Box)])
     EXPECT_FLOAT_EQ(b.model[3].y, b.model[3].x > 0 ? 1.f : 3.f) << "held marker lowered, the other not";
   EXPECT_FLOAT_EQ(world.findPath("Runner/Marker")->position().y, 3.f) << "the scene is untouched";
+}
+}  // namespace
+
+namespace {
+TEST_F(SceneFixture, BodiesByTheCameraFadeWhenNearerThanTheFocus) {
+  // The camera looks along +Z at the player's runner 8 units ahead; other bodies, each with a
+  // box and a label, stand at the lens, near it, beside the runner and ahead. A body's box and
+  // label are drawn 2 units above it.
+  auto body = [](const char* name, Vec3 at) {
+    return nlohmann::json{{"name", name},
+                          {"position", {at.x, at.y, at.z}},
+                          {"components", {{{"type", "Rigidbody"}}}},
+                          {"children",
+                           {{{"name", "Box"}, {"position", {0, 2, 0}}, {"components", {{{"type", "Shape"}}}}},
+                            {{"name", "Label"}, {"position", {0, 2, 0}}, {"components", {{{"type", "Text"}, {"text", name}}}}}}}};
+  };
+  struct Case {
+    const char* name;
+    Vec3 at;
+    float lo, hi;  // the alpha it is drawn with (0: not drawn)
+  } cases[] = {{"Player", {0, 1, 8}, 1, 1},   {"AtTheLens", {0.5f, 0, 0.5f}, 0, 0},
+               {"Near", {1, 0, 4}, 0.1f, 0.9f}, {"Beside", {3.5f, 0, 7}, 1, 1},
+               {"Ahead", {-1, 0, 20}, 1, 1}};
+  nlohmann::json objects = nlohmann::json::array();
+  for (const Case& k : cases) objects.push_back(body(k.name, k.at));
+  objects.push_back({{"name", "Camera"}, {"position", {0, 2, 0}}, {"components", {{{"type", "Camera"}}}}});
+  load(nlohmann::json{{"objects", objects}}.dump());
+  world.frame(0.016f);
+  presentation().setBackdrop({});
+  presentation().setNearFade("Player", 6);  // shown from 6 units in, gone by 3.6
+  SceneGather g;
+  DrawList l;
+  g.gather(world, 0.016f, l);
+
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const Vec3 box = k.at + Vec3(0, 2, 0);
+    auto at = [&](const std::vector<Instance>& v) {
+      for (const Instance& in : v)
+        if (glm::length(Vec3(in.model[3]) - box) < 1e-3f) return &in;
+      return static_cast<const Instance*>(nullptr);
+    };
+    const Instance* solid = at(l.opaque[int(MeshId::Box)]);
+    const Instance* faded = at(l.transparent[int(MeshId::Box)]);
+    const WorldLabel* label = nullptr;
+    for (const WorldLabel& w : l.labels)
+      if (w.text->text == k.name) label = &w;
+    if (k.hi == 0) {
+      EXPECT_TRUE(!solid && !faded && !label) << "a body at the lens is not drawn";
+    } else if (k.lo == 1) {
+      EXPECT_TRUE(solid && !faded) << "drawn as it is";
+      ASSERT_NE(label, nullptr);
+      EXPECT_FLOAT_EQ(label->alpha, 1);
+    } else {
+      ASSERT_TRUE(faded && !solid) << "fading: drawn blended";
+      EXPECT_GT(faded->color.w, k.lo);
+      EXPECT_LT(faded->color.w, k.hi);
+      ASSERT_NE(label, nullptr);
+      EXPECT_FLOAT_EQ(label->alpha, faded->color.w) << "its label fades with it";
+    }
+  }
+  EXPECT_FLOAT_EQ(world.findPath("AtTheLens")->position().z, 0.5f) << "the scene is untouched";
 }
 }  // namespace

@@ -14,6 +14,7 @@
 //   host        the stand-in host's methods by name and what each stands for
 //   backdrop    the procedural city around the colliders whose look anchors it (gfx/Backdrop.h)
 //   outline     objects whose posed model is drawn with an outline (say, the one the camera follows)
+//   near fade   bodies between the camera and the object it is about, close to the lens, fade out
 // Headless-safe (no GL): the simulator and tests read it as the window does.
 #include <cstdint>
 #include <string>
@@ -139,6 +140,17 @@ class Presentation {
   Vec3 outlineColor() const { return outlineColor_; }
   float outlinePixels() const { return outlinePixels_; }
 
+  /// Bodies (objects with a Rigidbody) nearer the main camera than the object of exactly this
+  /// name, and within `distance` units of the camera, are drawn fading out towards it, with
+  /// everything under them (their labels) and their shadows: nothing standing by the lens
+  /// covers a corner of the view. Drawing only. "" (the default) fades nothing.
+  void setNearFade(std::string focusName, float distance) {
+    nearFadeFocus_ = std::move(focusName);
+    nearFadeDistance_ = distance;
+  }
+  const std::string& nearFadeFocus() const { return nearFadeFocus_; }
+  float nearFadeDistance() const { return nearFadeDistance_; }
+
  private:
   std::vector<LookRule> looks_;
   Look default_;
@@ -150,6 +162,8 @@ class Presentation {
   std::string outlineName_;
   Vec3 outlineColor_{1};
   float outlinePixels_ = 2.5f;
+  std::string nearFadeFocus_;
+  float nearFadeDistance_ = 0;
 };
 
 /// The process's registry: filled by the game at start-up, read by the renderer, the window and

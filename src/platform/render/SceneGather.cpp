@@ -87,18 +87,37 @@ struct SceneGather::Ctx {
   int outlining = 0;          // inside the registered outlined object
   const PoseHold* hold = nullptr;  // the innermost pose hold above the object visited
   Vec3 offset{0};                  // the holds' offsets, summed
+  // What each outermost body drew (index ranges into the draw list's vectors), so that the near
+  // fade can take it back once the cameras are known.
+  struct Drawn {
+    size_t from, to;
+  };
+  struct BodyDraw {
+    Vec3 at;
+    size_t caster;  // its index in shadowCasters
+    Drawn opaque[kMeshCount], transparent[kMeshCount], outlined[kMeshCount], labels;
+  };
+  bool fading = false;      // the game registered a near fade
+  bool inBody = false;      // inside an outermost body's tree
+  bool haveFocus = false;
+  Vec3 focus{0};            // where the focus object is drawn
+  std::vector<BodyDraw> bodies;
+  std::vector<float> casterAlpha;  // by shadowCasters index
 };
 
 void SceneGather::gather(World& w, float realDt, DrawList& out) {
   out.clear();
   Ctx c{&out, &w, {}, {}, 0, nullptr, Vec3(0)};
+  c.fading = !presentation().nearFadeFocus().empty() && presentation().nearFadeDistance() > 0;
   out.canvasesWalked = true;
   for (SceneObject* r : w.roots())
     if (r->activeSelf() && !r->isRemoving()) visit(*r, nullptr, nullptr, c);
-  for (SceneObject* o : c.shadowCasters) addShadow(*o, c);
-  addBackdrop(c);
   std::stable_sort(out.cameras.begin(), out.cameras.end(),
                    [](const CameraView& a, const CameraView& b) { return a.depth < b.depth; });
+  c.casterAlpha.assign(c.shadowCasters.size(), 1.f);
+  fadeNearCamera(c);
+  for (size_t i = 0; i < c.shadowCasters.size(); ++i) addShadow(*c.shadowCasters[i], c, c.casterAlpha[i]);
+  addBackdrop(c);
   particles_.step(realDt, w.clock().timeScale() > 0, out.particles);
 }
 
@@ -203,6 +222,23 @@ void SceneGather::visit(SceneObject& o, const Mat4* posedParent, const Animator*
 
   const bool outlined = !presentation().outlineName().empty() && o.name() == presentation().outlineName();
   c.outlining += outlined;
+  if (c.fading && !c.haveFocus && o.name() == presentation().nearFadeFocus()) {
+    c.haveFocus = true;
+    c.focus = Vec3(m[3]);
+  }
+  // An outermost body: note where its drawing starts (it ends after its children).
+  const bool bodyRoot = c.fading && body && !c.inBody;
+  if (bodyRoot) {
+    Ctx::BodyDraw d;
+    d.at = Vec3(m[3]);
+    d.caster = c.shadowCasters.size();  // pushed below: every body casts a shadow
+    for (int i = 0; i < kMeshCount; ++i)
+      d.opaque[i].from = c.out->opaque[i].size(), d.transparent[i].from = c.out->transparent[i].size(),
+      d.outlined[i].from = c.out->outlined[i].size();
+    d.labels.from = c.out->labels.size();
+    c.bodies.push_back(d);
+    c.inBody = true;
+  }
   size_t firstOpaque[kMeshCount], firstTransparent[kMeshCount];
   if (outlined)
     for (int i = 0; i < kMeshCount; ++i) firstOpaque[i] = c.out->opaque[i].size(), firstTransparent[i] = c.out->transparent[i].size();
@@ -262,6 +298,14 @@ void SceneGather::visit(SceneObject& o, const Mat4* posedParent, const Animator*
   }
   for (SceneObject* ch : o.children())
     if (!ch->isRemoving()) visit(*ch, posed ? &m : nullptr, rig, c);
+  if (bodyRoot) {
+    Ctx::BodyDraw& d = c.bodies.back();
+    for (int i = 0; i < kMeshCount; ++i)
+      d.opaque[i].to = c.out->opaque[i].size(), d.transparent[i].to = c.out->transparent[i].size(),
+      d.outlined[i].to = c.out->outlined[i].size();
+    d.labels.to = c.out->labels.size();
+    c.inBody = false;
+  }
   if (pushed) poseStack.pop_back();
   c.hold = outerHold;
   c.offset = outerOffset;
@@ -405,7 +449,50 @@ void SceneGather::addBackdrop(Ctx& c) {
   }
 }
 
-void SceneGather::addShadow(SceneObject& o, Ctx& c) {
+void SceneGather::fadeNearCamera(Ctx& c) {
+  if (!c.haveFocus || c.bodies.empty()) return;
+  const CameraView* view = nullptr;  // the full-window camera drawn last, on top of the others
+  for (const CameraView& v : c.out->cameras)
+    if (v.full()) view = &v;
+  if (!view) return;
+  // Fully shown from `reach` (or from the focus, when that is nearer) down to 60 % of it, gone
+  // nearer still.
+  const float reach = std::min(presentation().nearFadeDistance(), glm::length(c.focus - view->position));
+  const float gone = reach * 0.6f;
+  // Last body first: taking a body's instances out shifts only those drawn after it.
+  for (auto d = c.bodies.rbegin(); d != c.bodies.rend(); ++d) {
+    const float dist = glm::length(d->at - view->position);
+    if (dist >= reach) continue;
+    const float t = clampf((dist - gone) / (reach - gone), 0, 1), alpha = t * t * (3 - 2 * t);
+    const bool hidden = alpha < 0.02f;
+    for (int i = 0; i < kMeshCount; ++i) {
+      auto& see = c.out->transparent[i];
+      if (hidden) see.erase(see.begin() + long(d->transparent[i].from), see.begin() + long(d->transparent[i].to));
+      else
+        for (size_t k = d->transparent[i].from; k < d->transparent[i].to; ++k) see[k].color.w *= alpha;
+      // Solid parts are drawn blended while they fade (after the transparent range above: added at
+      // the end, they shift nothing of it).
+      auto& solid = c.out->opaque[i];
+      const auto from = solid.begin() + long(d->opaque[i].from), to = solid.begin() + long(d->opaque[i].to);
+      if (!hidden)
+        for (auto it = from; it != to; ++it) {
+          see.push_back(*it);
+          see.back().color.w *= alpha;
+        }
+      solid.erase(from, to);
+      auto& lined = c.out->outlined[i];
+      lined.erase(lined.begin() + long(d->outlined[i].from), lined.begin() + long(d->outlined[i].to));
+    }
+    auto& labels = c.out->labels;
+    if (hidden) labels.erase(labels.begin() + long(d->labels.from), labels.begin() + long(d->labels.to));
+    else
+      for (size_t k = d->labels.from; k < d->labels.to; ++k) labels[k].alpha *= alpha;
+    if (d->caster < c.casterAlpha.size()) c.casterAlpha[d->caster] = alpha;
+  }
+}
+
+void SceneGather::addShadow(SceneObject& o, Ctx& c, float alpha) {
+  if (alpha < 0.02f) return;
   const Vec3 p = o.position();
   RaycastHit hit;
   constexpr float kReach = 25;
@@ -416,7 +503,7 @@ void SceneGather::addShadow(SceneObject& o, Ctx& c) {
   Instance in;
   const float r = 0.75f + h * 0.04f;
   in.model = glm::translate(Mat4(1), hit.point + Vec3(0, 0.03f, 0)) * glm::scale(Mat4(1), Vec3(r * 2, 1, r * 2));
-  in.color = Vec4(0, 0, 0, 0.55f * (1 - h / kReach));
+  in.color = Vec4(0, 0, 0, 0.55f * (1 - h / kReach) * alpha);
   c.out->shadows.push_back(in);
 }
 

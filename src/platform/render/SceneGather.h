@@ -27,7 +27,9 @@ class SceneGather {
   void visit(SceneObject& o, const Mat4* posedParent, const Animator* rig, Ctx& c);
   void addShape(SceneObject& o, const Mat4& m, Ctx& c);
   void addColliders(SceneObject& o, const Mat4& m, Ctx& c);
-  void addShadow(SceneObject& o, Ctx& c);
+  void addShadow(SceneObject& o, Ctx& c, float alpha);
+  /// Fades the bodies by the main camera that stand nearer it than the registered focus.
+  void fadeNearCamera(Ctx& c);
   void addBackdrop(Ctx& c);
   /// Which of the kinds the walk looks for a component is, found once per exact type.
   enum : unsigned {
