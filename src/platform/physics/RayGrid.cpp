@@ -101,6 +101,8 @@ void RayGrid::build(const btDbvt& set) {
   for (size_t i = 0; i < n; ++i) eachCell(i, [&](size_t c) { ++start_[c + 1]; });
   for (size_t c = 0; c < total; ++c) start_[c + 1] += start_[c];
   items_.resize(start_[total]);
+  seen_.assign(n, 0);
+  stamp_ = 0;
   std::vector<uint32_t> fill(start_.begin(), start_.end() - 1);
   for (size_t i = 0; i < n; ++i) eachCell(i, [&](size_t c) { items_[fill[c]++] = uint16_t(i); });
   usable_ = true;
@@ -116,13 +118,12 @@ bool RayGrid::cast(const Ray& ray, const RayQuery& q, Best& best) const {
   btScalar tIn;
   if (slab(lo_.m_floats, hi_.m_floats, ray, limit, tIn)) {
     // Leaves listed in several cells are tested once: a stamp per leaf and ray.
-    thread_local std::vector<uint32_t> seen;
-    thread_local uint32_t stamp = 0;
-    if (seen.size() < leaves_.size()) seen.resize(leaves_.size(), stamp);
-    if (++stamp == 0) {
-      std::fill(seen.begin(), seen.end(), 0);
-      stamp = 1;
+    if (++stamp_ == 0) {  // wrapped: forget every stamp
+      std::fill(seen_.begin(), seen_.end(), 0);
+      stamp_ = 1;
     }
+    const uint32_t stamp = stamp_;
+    uint32_t* seen = seen_.data();
     int cell[3], step[3];
     float next[3], delta[3];  // distance along the ray to the cell's far boundary, and across a cell
     for (int a = 0; a < 3; ++a) {

@@ -56,5 +56,8 @@ class RayGrid {
   std::vector<const btDbvtNode*> leaves_;
   std::vector<btCollisionObject*> objects_;
   std::vector<UnturnedBox> unturned_;  // per leaf; most courses are such boxes
+  // The ray each leaf was last met by (rays are cast one at a time).
+  mutable std::vector<uint32_t> seen_;
+  mutable uint32_t stamp_ = 0;
 };
 }  // namespace engine::physics

@@ -1,6 +1,7 @@
 #pragma once
 // The pieces a ray cast shares between the broadphase walk (RayCast.cpp) and the packed body
 // table (RayTable.cpp): the ray with its inverse direction, the node box test, the nearest hit.
+#include <emmintrin.h>
 #include <xmmintrin.h>
 
 #include <cmath>
@@ -70,9 +71,14 @@ inline bool packedBox(const btVector3& mn, const btVector3& mx) {
 // A ray of this length (`limit`) that the packed sets answer exactly.
 inline bool packedRay(const RayQuery& q, btScalar limit) {
   if (!(limit <= kPackedMaxLength)) return false;
-  for (int i = 0; i < 3; ++i)
-    if ((q.dir[i] != 0 && std::fabs(q.dir[i]) < kPackedMinSlope) || !(std::fabs(q.origin[i]) < kPackedMaxCoord)) return false;
-  return true;
+  // Per axis: a direction component that is not 0 but below the slope, or an origin not inside
+  // the range; the three axes at once (the fourth lane is not read).
+  const __m128 abs = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+  const __m128 d = _mm_and_ps(_mm_loadu_ps(q.dir.m_floats), abs);
+  const __m128 o = _mm_and_ps(_mm_loadu_ps(q.origin.m_floats), abs);
+  const __m128 steep = _mm_and_ps(_mm_cmpneq_ps(d, _mm_setzero_ps()), _mm_cmplt_ps(d, _mm_set1_ps(kPackedMinSlope)));
+  const __m128 out = _mm_cmpnlt_ps(o, _mm_set1_ps(kPackedMaxCoord));
+  return (_mm_movemask_ps(_mm_or_ps(steep, out)) & 7) == 0;
 }
 
 // A box in its own frame (half extents `h`): whether it holds `p`, and where a ray from outside
