@@ -69,6 +69,16 @@ bool keyFor(SDL_Keycode k, Key& out) {
 }
 }  // namespace
 
+namespace {
+// Texts of the desktop host's placeholder showings (the UI speaks Chinese).
+constexpr const char* kRewardedTitle = "奖励视频";
+constexpr const char* kRewardedHint = "看完视频即可获得奖励";
+constexpr const char* kWatch = "观看";
+constexpr const char* kClose = "关闭";
+constexpr const char* kAdTitle = "广告";
+constexpr const char* kAdHint = "演示广告，稍后自动关闭";
+}  // namespace
+
 GameWindow::GameWindow()
     : scene_(std::make_unique<SceneRenderer>()),
       gather_(std::make_unique<SceneGather>()),
@@ -91,6 +101,9 @@ bool GameWindow::open(const WindowOptions& o) {
     error_ = window_.error();
     return false;
   }
+  // The placeholders' words join the font atlas up front: a showing's first frame would draw
+  // them as boxes while the atlas is rebuilt.
+  for (const char* t : {kRewardedTitle, kRewardedHint, kWatch, kClose, kAdTitle, kAdHint}) ui_->fonts().want(t);
   if (!scene_->init()) {
     error_ = "the renderer could not start: " + scene_->error();
     return false;
@@ -345,16 +358,6 @@ void GameWindow::render(World& w, float realDt) {
   times_.uiMs = uiMs + msSince(tOver);
   times_.submitMs = msSince(t0);
 }
-
-namespace {
-// Texts of the desktop host's placeholder showings (the UI speaks Chinese).
-constexpr const char* kRewardedTitle = "奖励视频";
-constexpr const char* kRewardedHint = "看完视频即可获得奖励";
-constexpr const char* kWatch = "观看";
-constexpr const char* kClose = "关闭";
-constexpr const char* kAdTitle = "广告";
-constexpr const char* kAdHint = "演示广告，稍后自动关闭";
-}  // namespace
 
 void GameWindow::drawOverlays(float W, float H) {
   ImDrawList& fg = *ImGui::GetForegroundDrawList();
