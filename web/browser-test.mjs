@@ -1,6 +1,7 @@
 // The browser build in Debian's headless Chromium, driven by touch like a phone player: load and
-// first frame in a portrait phone viewport (390x844 at 3 device pixels per CSS pixel, touch), the
-// shop opened and closed by taps (and not by a swipe ending on it), the race started by a tap
+// first frame in a portrait phone viewport (390x844 at 3 device pixels per CSS pixel, touch, taken
+// for touch from the start), the shop opened and closed by taps (and not by a swipe ending on it)
+// and gone once the race runs, the race started by a tap
 // (the tap lets the page's sound run) and steered by fingers held on the on-screen arrows (and
 // one slid from arrow to arrow), the phone, with a notch and a home bar, turned sideways and
 // back mid-race, a hidden page and a page that loses the focus (both pause), the pause button,
@@ -95,6 +96,7 @@ try {
   };
   check(fills(s, PORTRAIT), `the canvas fills the portrait viewport, 2 drawn pixels per CSS pixel on a 3x screen (${s.ui.width}x${s.ui.height})`);
   const level0 = s.prefs.LevelNo || 0;
+  check(s.ui.touch === true, 'the phone is taken for a touch device from the first screen (the first race\'s hint speaks of tapping only)');
   await shot('01-portrait-start');
 
   // The shop opens and closes by taps, and a tab switches its list.
@@ -131,6 +133,7 @@ try {
   await tap('Canvas/GamePanel/PlayButton');
   s = await waitFor(page, 'the race to start', (s) => !objects(s)['Canvas/GamePanel/PlayButton']?.active, 10);
   ok('a tap on the play button started the race');
+  check(!button(s, 'Canvas/GamePanel/ShopButton'), 'the shop\'s button is gone once the race runs');
   for (let i = 0; i < 20 && (await audioState()) !== 'running'; i++) await new Promise((r) => setTimeout(r, 100));
   const resumedIn = await page.evaluate(() => window.rooftopResumedIn);
   check((await audioState()) === 'running' && resumedIn.some((t) => ['touchend', 'pointerup', 'click'].includes(t)),
