@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "platform/physics/RayLeafStats.h"
 
@@ -77,10 +78,15 @@ void RayGrid::build(const btDbvt& set) {
   const btScalar pad = btScalar(0.01) + far * btScalar(1e-4) + btScalar(steps) * btScalar(2.5e-4);
   lo_ = lo - btVector3(pad, pad, pad);
   hi_ = hi + btVector3(pad, pad, pad);
+  lo_.setW(0);  // the fourth lanes of the packed steps: plain numbers, though never read
+  hi_.setW(0);
+  size_[3] = invSize_[3] = 1;
+  lastCell_[3] = 0;
   size_t total = 1;
   for (int a = 0; a < 3; ++a) {
     size_[a] = (hi_[a] - lo_[a]) / float(dims_[a]);
     invSize_[a] = 1 / size_[a];
+    lastCell_[a] = float(dims_[a] - 1);
     total *= size_t(dims_[a]);
   }
   // Each leaf in every cell its widened box overlaps; counted, then placed.
@@ -124,19 +130,33 @@ bool RayGrid::cast(const Ray& ray, const RayQuery& q, Best& best) const {
     }
     const uint32_t stamp = stamp_;
     uint32_t* seen = seen_.data();
-    int cell[3], step[3];
-    float next[3], delta[3];  // distance along the ray to the cell's far boundary, and across a cell
+    // The ray's first cell, and per axis the distance to the cell's far boundary and across a
+    // cell, the three axes at once (the fourth lane is not read).
+    const __m128 zero = _mm_setzero_ps(), d4 = _mm_loadu_ps(ray.d.m_floats);
+    const __m128 lo4 = _mm_loadu_ps(lo_.m_floats), size4 = _mm_loadu_ps(size_), dims4 = _mm_loadu_ps(lastCell_);
+    const __m128 p = _mm_add_ps(ray.o4, _mm_mul_ps(d4, _mm_set1_ps(tIn)));
+    const __m128 cellF =
+        _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(zero, _mm_mul_ps(_mm_sub_ps(p, lo4), _mm_loadu_ps(invSize_))), dims4)));
+    const __m128 up = _mm_and_ps(_mm_cmpgt_ps(d4, zero), _mm_set1_ps(1));
+    const __m128 moves = _mm_cmpneq_ps(d4, zero);
+    const __m128 far = _mm_mul_ps(_mm_sub_ps(_mm_add_ps(lo4, _mm_mul_ps(_mm_add_ps(cellF, up), size4)), ray.o4), ray.inv4);
+    alignas(16) float next[4], delta[4], at[4];
+    _mm_store_ps(next, _mm_or_ps(_mm_and_ps(moves, far), _mm_andnot_ps(moves, _mm_set1_ps(kPackedEmpty))));
+    _mm_store_ps(delta, _mm_mul_ps(size4, _mm_and_ps(ray.inv4, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)))));
+    _mm_store_ps(at, cellF);
+    // Cells left before the ray leaves the grid along each axis, and the index step of a cell.
+    int left[3];
+    ptrdiff_t stride[3];
+    const ptrdiff_t rows[3] = {1, dims_[0], ptrdiff_t(dims_[0]) * dims_[1]};
+    size_t c = 0;
     for (int a = 0; a < 3; ++a) {
-      const float p = ray.o[a] + ray.d[a] * tIn;
-      cell[a] = std::min(int(std::max(0.f, (p - lo_[a]) * invSize_[a])), dims_[a] - 1);
-      step[a] = ray.d[a] > 0 ? 1 : ray.d[a] < 0 ? -1 : 0;
-      next[a] = step[a] ? (lo_[a] + float(cell[a] + (step[a] > 0)) * size_[a] - ray.o[a]) * ray.inv[a] : kPackedEmpty;
-      delta[a] = size_[a] * std::fabs(ray.inv[a]);
+      const int k = int(at[a]);
+      c += size_t(k) * size_t(rows[a]);
+      left[a] = ray.d[a] > 0 ? dims_[a] - 1 - k : k;
+      stride[a] = ray.d[a] > 0 ? rows[a] : -rows[a];
     }
-    const size_t rowX = size_t(dims_[0]), rowY = size_t(dims_[0]) * size_t(dims_[1]);
     btScalar reach = limit;
     for (;;) {
-      const size_t c = size_t(cell[2]) * rowY + size_t(cell[1]) * rowX + size_t(cell[0]);
       for (uint32_t k = start_[c], e = start_[c + 1]; k < e; ++k) {
         const uint16_t leaf = items_[k];
         if (seen[leaf] == stamp) continue;
@@ -144,15 +164,15 @@ bool RayGrid::cast(const Ray& ray, const RayQuery& q, Best& best) const {
         btScalar te;
         if (!slab(boxes_[leaf].mn, boxes_[leaf].mx, ray, limit, te) || te > reach) continue;
         if (unturned_[leaf].object)
-          hits.test(unturned_[leaf], leaf, q);
+          hits.test(unturned_[leaf], leaf, ray, q);
         else
           hits.test(objects_[leaf], leaf, q);
         reach = hits.reach();
       }
       const int a = next[0] < next[1] ? (next[0] < next[2] ? 0 : 2) : (next[1] < next[2] ? 1 : 2);
-      if (next[a] > reach) break;  // the next cell starts beyond reach
-      cell[a] += step[a];
-      if (cell[a] < 0 || cell[a] >= dims_[a]) break;
+      if (next[a] > reach || left[a] == 0) break;  // the next cell starts beyond reach, or outside
+      --left[a];
+      c += size_t(stride[a]);
       next[a] += delta[a];  // the sum's rounding, over the at most 2048 / cell steps, is far inside the padding
     }
   }

@@ -48,7 +48,8 @@ class RayGrid {
   int builtLeaves_ = -1;
   uint64_t layerEpoch_ = 0;
   btVector3 lo_, hi_;             // the cells' extent: every leaf's box, widened by the padding
-  float size_[3], invSize_[3];    // a cell's size along each axis
+  float size_[4], invSize_[4];    // a cell's size along each axis (the fourth lanes are not read)
+  float lastCell_[4];             // per axis: the last cell's index
   int dims_[3];                   // cells along each axis
   std::vector<uint32_t> start_;   // cell c lists items_[start_[c] .. start_[c + 1])
   std::vector<uint16_t> items_;   // leaf indices

@@ -57,12 +57,14 @@ class LeafHits {
     testLeaf(co, q, own);
     if (own.found) take(own.t, own.object, leaf);
   }
-  /// The same for a leaf that is an unturned box: testLeaf's steps without the lookups.
-  void test(const UnturnedBox& b, uint32_t leaf, const RayQuery& q) {
+  /// The same for a leaf that is an unturned box: testLeaf's steps without the lookups. The
+  /// ray's inverse direction is the box test's (1 / d wherever d is not 0: packed rays have no
+  /// component small enough for it to overflow).
+  void test(const UnturnedBox& b, uint32_t leaf, const Ray& ray, const RayQuery& q) {
     if (!((q.layerMask >> (b.layer & 31)) & 1u)) return;
     const btVector3 lo = q.origin - b.centre;
     btScalar t;
-    if (!insideBox(b.half, lo) && rayBox(b.half, lo, q.dir, limit_, t)) take(t, b.object, leaf);
+    if (!insideBox(b.half, lo) && rayBox(b.half, lo, q.dir, ray.inv.m_floats, limit_, t)) take(t, b.object, leaf);
   }
   bool found() const { return found_; }
   btScalar nearest() const { return nearest_; }

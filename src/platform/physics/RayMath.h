@@ -86,15 +86,16 @@ inline bool packedRay(const RayQuery& q, btScalar limit) {
 inline bool insideBox(const btVector3& h, const btVector3& p) {
   return std::fabs(p.x()) <= h.x() && std::fabs(p.y()) <= h.y() && std::fabs(p.z()) <= h.z();
 }
-inline bool rayBox(const btVector3& h, const btVector3& o, const btVector3& d, btScalar maxT, btScalar& t) {
+// `inv` holds 1 / d on the axes where d is not 0.
+inline bool rayBox(const btVector3& h, const btVector3& o, const btVector3& d, const btScalar* inv, btScalar maxT,
+                   btScalar& t) {
   btScalar t0 = 0, t1 = maxT;
   for (int i = 0; i < 3; ++i) {
     if (d[i] == 0) {
       if (std::fabs(o[i]) > h[i]) return false;
       continue;
     }
-    const btScalar inv = 1 / d[i];
-    btScalar a = (-h[i] - o[i]) * inv, b = (h[i] - o[i]) * inv;
+    btScalar a = (-h[i] - o[i]) * inv[i], b = (h[i] - o[i]) * inv[i];
     if (a > b) std::swap(a, b);
     if (a > t0) t0 = a;
     if (b < t1) t1 = b;
@@ -102,6 +103,11 @@ inline bool rayBox(const btVector3& h, const btVector3& o, const btVector3& d, b
   }
   t = t0;
   return true;
+}
+inline bool rayBox(const btVector3& h, const btVector3& o, const btVector3& d, btScalar maxT, btScalar& t) {
+  btScalar inv[3];
+  for (int i = 0; i < 3; ++i) inv[i] = d[i] != 0 ? 1 / d[i] : 0;
+  return rayBox(h, o, d, inv, maxT, t);
 }
 
 inline bool isIdentity(const btMatrix3x3& m) {

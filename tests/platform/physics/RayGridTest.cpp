@@ -122,6 +122,29 @@ TEST_F(RayGridTest, HitsAtTheSameDistanceMatchTheWalk) {
   EXPECT_GT(rayGridStats().ties, before.ties) << "no two objects were hit at the same distance";
 }
 
+TEST_F(RayGridTest, RaysAcrossTheWholeGridMatchTheWalk) {
+  // Posts beyond the course on every side, in line with the gaps between its roofs: each is
+  // the only thing on a ray along an axis, and sits in the grid's first or last cells.
+  buildCourse();
+  struct Post {
+    Vec3 at, dir;  // the post, and the ray's direction towards it
+  };
+  const Post posts[] = {
+      {{40, 1, 8}, {1, 0, 0}},   {{-40, 1, 8}, {-1, 0, 0}}, {{16, 30, 8}, {0, 1, 0}},
+      {{16, -20, 8}, {0, -1, 0}}, {{16, 1, 280}, {0, 0, 1}}, {{16, 1, -60}, {0, 0, -1}},
+  };
+  for (const Post& p : posts) box("Post", p.at, Vec3(2, 2, 2));
+  step(4);
+  for (size_t i = 0; i < std::size(posts); ++i)
+    for (float from : {400.f, 120.f, 30.f, 3.f}) {
+      const Vec3 start = posts[i].at - posts[i].dir * from;
+      for (const Vec3& side : {Vec3(0), Vec3(0.6f, 0.6f, 0.6f) - glm::abs(posts[i].dir) * 0.6f})
+        expectRayAgreesWithWalk(start + side, posts[i].dir, from + 10, kDefaultRayMask,
+                                "to post " + std::to_string(i) + " from " + std::to_string(from));
+    }
+  EXPECT_EQ(hitName(Vec3(-50, 1, 8), Vec3(1, 0, 0), 200), "Post") << "the ray along x met something before the post";
+}
+
 TEST_F(RayGridTest, FollowsStaticsMovedAndRelayeredBetweenRays) {
   buildCourse();
   const physics::RayGridStats before = rayGridStats();
