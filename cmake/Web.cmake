@@ -33,8 +33,8 @@ rt_web_target(OpenGL::GL OPTIONS "-sUSE_WEBGL2=1")
 # C++ exceptions: scene and content errors are thrown and caught, so catching is on.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
-# The ray walk's SSE code maps onto WebAssembly SIMD (every current browser has it).
-add_compile_options(-msimd128 -msse)
+# The ray walk's SSE and SSE2 code maps onto WebAssembly SIMD (every current browser has it).
+add_compile_options(-msimd128 -msse -msse2)
 
 # Standard headers that Debian's Emscripten lacks (see each file).
 include_directories(BEFORE SYSTEM "${CMAKE_SOURCE_DIR}/cmake/web-include")
