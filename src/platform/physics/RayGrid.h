@@ -28,12 +28,7 @@ class RayGrid {
   /// a box out of range is not binned (the grid stands aside).
   void build(const btDbvt& set);
   /// Takes the objects' layers again after a change of layers (`layerEpoch`).
-  void relayer(uint64_t layerEpoch) {
-    if (layerEpoch == layerEpoch_) return;
-    layerEpoch_ = layerEpoch;
-    for (UnturnedBox& b : unturned_)
-      if (b.object) b.layer = b.object->layer();
-  }
+  void relayer(uint64_t layerEpoch) { relayerBoxes(unturned_, layerEpoch_, layerEpoch); }
   bool usable() const { return usable_; }
   int builtLeaves() const { return builtLeaves_; }
   /// What walkSet over the set would leave in `best`; false when the grid cannot settle it

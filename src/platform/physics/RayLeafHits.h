@@ -24,6 +24,13 @@ struct UnturnedBox {
 };
 /// Whether `co` is such a box (RayCast.cpp).
 bool unturnedBoxOf(btCollisionObject* co, UnturnedBox& box);
+/// The boxes' layers taken again when the world's layer epoch moved on from `seen`.
+inline void relayerBoxes(std::vector<UnturnedBox>& boxes, uint64_t& seen, uint64_t layerEpoch) {
+  if (layerEpoch == seen) return;
+  seen = layerEpoch;
+  for (UnturnedBox& b : boxes)
+    if (b.object) b.layer = b.object->layer();
+}
 
 /// A body of one unturned capsule (a character): whether a ray's origin is inside, which leaves
 /// the body out of the ray, is origin - centre against the capsule (squares and a clamp: the

@@ -56,13 +56,17 @@ void RayLeafList::build(const btDbvt& set) {
   leaves_.clear();
   objects_.clear();
   capsules_.clear();
+  boxes_.clear();
   builtLeaves_ = set.m_leaves;
   if (set.m_leaves < 0 || size_t(set.m_leaves) > kRayLeafListMax) return;
   if (!collectLeaves(set, leaves_, objects_)) return;
   const size_t n = leaves_.size();
   capsules_.resize(n);
-  for (size_t i = 0; i < n; ++i)
+  boxes_.resize(n);
+  for (size_t i = 0; i < n; ++i) {
     if (!unturnedCapsuleOf(objects_[i], capsules_[i])) capsules_[i].radius = 0;
+    if (!unturnedBoxOf(objects_[i], boxes_[i])) boxes_[i].object = nullptr;
+  }
   // Groups of four leaves side by side.
   groups_.resize((n + 3) / 4);
   for (size_t g = 0; g < groups_.size(); ++g) {
@@ -113,7 +117,10 @@ bool RayLeafList::cast(const Ray& ray, const RayQuery& q, Best& best) const {
   for (size_t k = 0; k < n && entered[k].t <= hits.reach(); ++k) {
     const uint32_t leaf = entered[k].leaf;
     if (capsules_[leaf].radius > 0 && capsules_[leaf].holds(q.origin)) continue;  // testLeaf's first check
-    hits.test(objects_[leaf], leaf, q);
+    if (boxes_[leaf].object)
+      hits.test(boxes_[leaf], leaf, ray, q);
+    else
+      hits.test(objects_[leaf], leaf, q);
   }
   auto enters = [&](uint32_t leaf, btScalar limit, btScalar& te) { return slab(leaves_[leaf]->volume, ray, limit, te); };
   if (!hits.settle(ray, leaves_, enters, best, stats.ties)) return false;

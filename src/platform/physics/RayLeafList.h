@@ -18,6 +18,8 @@ class RayLeafList {
   /// stands aside (the set is walked).
   void build(const btDbvt& set);
   bool usable() const { return usable_; }
+  /// Takes the boxes' layers again after a change of layers (`layerEpoch`).
+  void relayer(uint64_t layerEpoch) { relayerBoxes(boxes_, layerEpoch_, layerEpoch); }
   /// The set's leaf count when it was built.
   int builtLeaves() const { return builtLeaves_; }
   /// What walkSet over the set would leave in `best` (the nearest hit so far, in and out).
@@ -33,10 +35,12 @@ class RayLeafList {
   };
   bool usable_ = false;
   int builtLeaves_ = -1;
+  uint64_t layerEpoch_ = 0;
   std::vector<Group> groups_;                // leaf i in group i / 4
   std::vector<const btDbvtNode*> leaves_;    // Bullet's leaves
   std::vector<btCollisionObject*> objects_;  // their collision objects
   std::vector<UnturnedCapsule> capsules_;    // per leaf: rays from inside such a body leave it out
+  std::vector<UnturnedBox> boxes_;           // per leaf: a course's boxes, tested without lookups
 };
 
 /// Both sets of a broadphase. The dynamic set is packed again before the first ray after any
@@ -48,6 +52,8 @@ struct RayLeafLists {
   RayGrid fixedGrid;
   bool stale = true, fixedStale = true;
   void refresh(const btDbvtBroadphase& bp, uint64_t layerEpoch) {
+    fixed.relayer(layerEpoch);
+    moving.relayer(layerEpoch);
     fixedGrid.relayer(layerEpoch);
     if (!stale) return;
     stale = false;

@@ -142,6 +142,21 @@ TEST_F(RayLeafListTest, RaysFromJustInsideAndJustOutsideABodyMatchTheWalk) {
       }
 }
 
+TEST_F(RayLeafListTest, FollowsAStaticMovedToAnotherLayer) {
+  // The lists keep their boxes' layers: a layer change between rays must reach them.
+  buildCourse();
+  SceneObject* roof = world.find("Roof2");
+  ASSERT_NE(roof, nullptr);
+  const Vec3 above = roof->position() + Vec3(1, 40, 1);
+  for (int layer : {2, 0, 2, 8}) {
+    roof->setLayer(layer);
+    for (uint32_t mask : {kDefaultRayMask, 1u << 2, 1u})
+      expectSame(above, Vec3(0, -1, 0), 100, mask, "roof on layer " + std::to_string(layer));
+  }
+  roof->setLayer(2);
+  EXPECT_NE(hitName(above, Vec3(0, -1, 0), 100, 1u << 2), "") << "the roof on layer 2 was not hit by a ray of that layer";
+}
+
 TEST_F(RayLeafListTest, SetsPastTheListsSizeAreLeftToTheWalk) {
   // A course of 300 statics and a crowd past the list's size: neither set is packed (the walk,
   // or the crowd's own table, takes the rays).
