@@ -284,8 +284,8 @@ TEST_F(SceneFixture, APoseHoldPosesAndMovesWhatIsDrawnUnderIt) {
 namespace {
 TEST_F(SceneFixture, BodiesByTheCameraFadeWhenNearerThanTheFocus) {
   // The camera looks along +Z at the player's runner 8 units ahead; other bodies, each with a
-  // box and a label, stand at the lens, near it, beside the runner and ahead. A body's box and
-  // label are drawn 2 units above it.
+  // box and a label, stand at the lens (two, apart in the drawing order), near it, beside the
+  // runner and ahead. A body's box and label are drawn 2 units above it.
   auto body = [](const char* name, Vec3 at) {
     return nlohmann::json{{"name", name},
                           {"position", {at.x, at.y, at.z}},
@@ -300,7 +300,7 @@ TEST_F(SceneFixture, BodiesByTheCameraFadeWhenNearerThanTheFocus) {
     float lo, hi;  // the alpha it is drawn with (0: not drawn)
   } cases[] = {{"Player", {0, 1, 8}, 1, 1},   {"AtTheLens", {0.5f, 0, 0.5f}, 0, 0},
                {"Near", {1, 0, 4}, 0.1f, 0.9f}, {"Beside", {3.5f, 0, 7}, 1, 1},
-               {"Ahead", {-1, 0, 20}, 1, 1}};
+               {"BesideTheLens", {-0.5f, 1, 1}, 0, 0}, {"Ahead", {-1, 0, 20}, 1, 1}};
   nlohmann::json objects = nlohmann::json::array();
   for (const Case& k : cases) objects.push_back(body(k.name, k.at));
   objects.push_back({{"name", "Camera"}, {"position", {0, 2, 0}}, {"components", {{{"type", "Camera"}}}}});

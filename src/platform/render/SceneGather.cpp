@@ -449,6 +449,21 @@ void SceneGather::addBackdrop(Ctx& c) {
   }
 }
 
+namespace {
+// Drops the index ranges `drop` (ascending, disjoint) from `v` in one pass.
+template <class T, class Range>
+void dropRanges(std::vector<T>& v, const std::vector<Range>& drop) {
+  if (drop.empty()) return;
+  size_t out = drop[0].from, next = 0;
+  for (size_t k = drop[0].from; k < v.size(); ++k) {
+    while (next < drop.size() && k >= drop[next].to) ++next;
+    if (next < drop.size() && k >= drop[next].from) continue;
+    v[out++] = std::move(v[k]);
+  }
+  v.resize(out);
+}
+}  // namespace
+
 void SceneGather::fadeNearCamera(Ctx& c) {
   if (!c.haveFocus || c.bodies.empty()) return;
   const CameraView* view = nullptr;  // the full-window camera drawn last, on top of the others
@@ -459,36 +474,38 @@ void SceneGather::fadeNearCamera(Ctx& c) {
   // nearer still.
   const float reach = std::min(presentation().nearFadeDistance(), glm::length(c.focus - view->position));
   const float gone = reach * 0.6f;
-  // Last body first: taking a body's instances out shifts only those drawn after it.
-  for (auto d = c.bodies.rbegin(); d != c.bodies.rend(); ++d) {
-    const float dist = glm::length(d->at - view->position);
+  // What leaves each list, gathered body by body (in drawing order) and dropped once at the end.
+  std::vector<Ctx::Drawn> opaque[kMeshCount], transparent[kMeshCount], outlined[kMeshCount], labels;
+  for (const Ctx::BodyDraw& d : c.bodies) {
+    const float dist = glm::length(d.at - view->position);
     if (dist >= reach) continue;
     const float t = clampf((dist - gone) / (reach - gone), 0, 1), alpha = t * t * (3 - 2 * t);
     const bool hidden = alpha < 0.02f;
     for (int i = 0; i < kMeshCount; ++i) {
       auto& see = c.out->transparent[i];
-      if (hidden) see.erase(see.begin() + long(d->transparent[i].from), see.begin() + long(d->transparent[i].to));
+      if (hidden) transparent[i].push_back(d.transparent[i]);
       else
-        for (size_t k = d->transparent[i].from; k < d->transparent[i].to; ++k) see[k].color.w *= alpha;
-      // Solid parts are drawn blended while they fade (after the transparent range above: added at
-      // the end, they shift nothing of it).
-      auto& solid = c.out->opaque[i];
-      const auto from = solid.begin() + long(d->opaque[i].from), to = solid.begin() + long(d->opaque[i].to);
+        for (size_t k = d.transparent[i].from; k < d.transparent[i].to; ++k) see[k].color.w *= alpha;
+      // Solid parts are drawn blended while they fade (added at the end, past every range noted).
       if (!hidden)
-        for (auto it = from; it != to; ++it) {
-          see.push_back(*it);
+        for (size_t k = d.opaque[i].from; k < d.opaque[i].to; ++k) {
+          see.push_back(c.out->opaque[i][k]);
           see.back().color.w *= alpha;
         }
-      solid.erase(from, to);
-      auto& lined = c.out->outlined[i];
-      lined.erase(lined.begin() + long(d->outlined[i].from), lined.begin() + long(d->outlined[i].to));
+      opaque[i].push_back(d.opaque[i]);
+      outlined[i].push_back(d.outlined[i]);
     }
-    auto& labels = c.out->labels;
-    if (hidden) labels.erase(labels.begin() + long(d->labels.from), labels.begin() + long(d->labels.to));
+    if (hidden) labels.push_back(d.labels);
     else
-      for (size_t k = d->labels.from; k < d->labels.to; ++k) labels[k].alpha *= alpha;
-    if (d->caster < c.casterAlpha.size()) c.casterAlpha[d->caster] = alpha;
+      for (size_t k = d.labels.from; k < d.labels.to; ++k) c.out->labels[k].alpha *= alpha;
+    c.casterAlpha[d.caster] = alpha;
   }
+  for (int i = 0; i < kMeshCount; ++i) {
+    dropRanges(c.out->opaque[i], opaque[i]);
+    dropRanges(c.out->transparent[i], transparent[i]);
+    dropRanges(c.out->outlined[i], outlined[i]);
+  }
+  dropRanges(c.out->labels, labels);
 }
 
 void SceneGather::addShadow(SceneObject& o, Ctx& c, float alpha) {
