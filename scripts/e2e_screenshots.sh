@@ -57,4 +57,7 @@ play portrait 720x1280 '{}' 181 --press "$PLAY" --shot "180:$OUT/portrait-race.p
 for copy in "build/release/e2e-pause/pause.png:pause.png" "build/web-out/02-portrait-race.png:web-portrait.png"; do
   if [ -f "${copy%%:*}" ]; then cp -f "${copy%%:*}" "$OUT/${copy#*:}"; echo "screenshots: copied ${copy%%:*}"; fi
 done
+# The browser shot is taken at the phone's 3 device pixels per CSS pixel; README shows it small,
+# so it keeps the viewport's own size (390 wide).
+if [ -f "$OUT/web-portrait.png" ]; then convert "$OUT/web-portrait.png" -resize '390x>' "$OUT/web-portrait.png"; fi
 ls -l "$OUT"
