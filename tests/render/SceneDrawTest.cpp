@@ -253,10 +253,13 @@ TEST(ColliderLook, CourseVocabularyPicksTheLook) {
 namespace {
 TEST_F(SceneFixture, APoseHoldPosesAndMovesWhatIsDrawnUnderIt) {
   // The climbing model of the test above, held standing and drawn two units lower, with a marker
-  // beside it under the same hold; a second, unheld copy of the marker for comparison.
+  // and a name label beside it under the same hold; a second, unheld copy of the marker for
+  // comparison.
   load(R"({"objects": [
     {"name": "Runner", "components": [{"type": "PoseHold", "pose": "Idle", "offset": [0, -2, 0]}], "children": [
       {"name": "Marker", "position": [2, 3, 0], "components": [{"type": "Shape", "mesh": "box"}]},
+      {"name": "Labels", "position": [0, 1.6, 0], "children": [
+        {"name": "Name", "components": [{"type": "Text", "text": "RUNNER"}]}]},
       {"name": "Model", "components": [{"type": "Animator", "defaultState": "Climb"}], "children": [
         {"name": "mixamorig:Hips", "position": [0, 1, 0], "children": [
           {"name": "mixamorig:Spine", "children": [{"name": "mixamorig:Spine1", "children": [{"name": "mixamorig:Spine2", "children": [
@@ -277,6 +280,9 @@ TEST_F(SceneFixture, APoseHoldPosesAndMovesWhatIsDrawnUnderIt) {
   ASSERT_EQ(l.opaque[int(MeshId::Box)].size(), 2u);
   for (const Instance& b : l.opaque[int(MeshId::Box)])
     EXPECT_FLOAT_EQ(b.model[3].y, b.model[3].x > 0 ? 1.f : 3.f) << "held marker lowered, the other not";
+  // Its name label rides the drawn model, not the body: lowered with it.
+  ASSERT_EQ(l.labels.size(), 1u);
+  EXPECT_FLOAT_EQ(l.labels[0].position.y, 1.6f - 2);
   EXPECT_FLOAT_EQ(world.findPath("Runner/Marker")->position().y, 3.f) << "the scene is untouched";
 }
 }  // namespace
