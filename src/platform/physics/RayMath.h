@@ -29,12 +29,16 @@ inline Ray makeRay(const RayQuery& q) {
   // An axis the ray does not move along (or so little that 1/d overflows) gets a large finite
   // inverse: the node test then never meets 0 * inf. The three quotients in one division (each
   // lane rounded as a scalar division is).
-  const __m128 d = _mm_setr_ps(q.dir.x(), q.dir.y(), q.dir.z(), 1);
-  alignas(16) float inv[4];
-  _mm_store_ps(inv, _mm_div_ps(_mm_set1_ps(1), d));
-  for (int i = 0; i < 3; ++i) ray.inv[i] = q.dir[i] != 0 && std::isfinite(inv[i]) ? inv[i] : btScalar(1e30);
+  const __m128 d = _mm_setr_ps(q.dir.x(), q.dir.y(), q.dir.z(), 0);
+  const __m128 inv = _mm_div_ps(_mm_set1_ps(1), d);
+  const __m128 abs = _mm_and_ps(inv, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
+  const __m128 usable = _mm_and_ps(_mm_cmpneq_ps(d, _mm_setzero_ps()), _mm_cmplt_ps(abs, _mm_set1_ps(INFINITY)));
+  const __m128 inv4 = _mm_or_ps(_mm_and_ps(usable, inv), _mm_andnot_ps(usable, _mm_set1_ps(1e30f)));
+  alignas(16) float lanes[4];
+  _mm_store_ps(lanes, inv4);
+  ray.inv = btVector3(lanes[0], lanes[1], lanes[2]);
   ray.o4 = _mm_setr_ps(q.origin.x(), q.origin.y(), q.origin.z(), 0);
-  ray.inv4 = _mm_setr_ps(ray.inv.x(), ray.inv.y(), ray.inv.z(), 0);
+  ray.inv4 = _mm_setr_ps(lanes[0], lanes[1], lanes[2], 0);  // the fourth lane 0, as the slab test expects
   return ray;
 }
 
