@@ -646,7 +646,10 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& dir, float maxDistanc
   if (!finite3(origin) || !finite3(dir) || !(maxDistance > 0)) return false;
   const float len = glm::length(dir);
   if (!(len > 0)) return false;
-  sync();
+  // sync() has nothing to do unless something changed since it last ran (most rays of a step).
+  const Impl& m = *impl_;
+  const uint64_t le = world().layerEpoch();
+  if (m.structureDirty || le != m.groupEpoch || le != m.lastLayerEpoch || world().transformEpoch() != m.lastEpoch) sync();
   RayQuery q{bt(origin), dividedBy(dir, len), std::min(maxDistance, 1e6f), layerMask, impl_->settings.raysHitTriggers};
   impl_->rayTable->refresh(impl_->bodies, *impl_->broadphase, world().layerEpoch());
   impl_->rayLeaves->refresh(*impl_->broadphase, world().layerEpoch());

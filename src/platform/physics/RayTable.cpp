@@ -35,8 +35,8 @@ void RayTable::Slots::resize(size_t n) {
   group.resize(n);
 }
 
-void RayTable::refresh(const std::vector<std::unique_ptr<BodyRec>>& bodies, const btDbvtBroadphase& bp,
-                       uint64_t layerEpoch) {
+void RayTable::refreshChanged(const std::vector<std::unique_ptr<BodyRec>>& bodies, const btDbvtBroadphase& bp,
+                              uint64_t layerEpoch) {
   if (layerEpoch != layerEpoch_) {
     layerEpoch_ = layerEpoch;
     cache_.newGeneration();

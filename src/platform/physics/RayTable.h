@@ -27,7 +27,9 @@ class RayTable {
   }
   /// Rebuilds from the bodies if anything changed since the last time; `layerEpoch` is the
   /// world's (rays read objects' layers).
-  void refresh(const std::vector<std::unique_ptr<BodyRec>>& bodies, const btDbvtBroadphase& bp, uint64_t layerEpoch);
+  void refresh(const std::vector<std::unique_ptr<BodyRec>>& bodies, const btDbvtBroadphase& bp, uint64_t layerEpoch) {
+    if (layerEpoch != layerEpoch_ || stale_ || !moved_.empty()) refreshChanged(bodies, bp, layerEpoch);
+  }
   /// Results of the rays cast since the last change.
   RayCache& cache() { return cache_; }
   /// Some bodies share a pose (they cast the same rays).
@@ -37,6 +39,8 @@ class RayTable {
   bool cast(const Ray& ray, const RayQuery& q, Best& best);
 
  private:
+  void refreshChanged(const std::vector<std::unique_ptr<BodyRec>>& bodies, const btDbvtBroadphase& bp,
+                      uint64_t layerEpoch);
   struct Entry {
     btTransform pose;       // the body's world transform
     ShapeGeom geom;
