@@ -53,6 +53,7 @@ inline int RayLeafList::Group::enters(const Lanes& l, __m128& t0) const {
 void RayLeafList::build(const btDbvt& set) {
   usable_ = false;
   groups_.clear();
+  outer_.clear();
   leaves_.clear();
   objects_.clear();
   capsules_.clear();
@@ -84,6 +85,27 @@ void RayLeafList::build(const btDbvt& set) {
       group.mxz[c] = mx.z();
     }
   }
+  // Each group's box, four to an outer group: a ray that misses a group's box misses its leaves.
+  outer_.resize((groups_.size() + 3) / 4);
+  for (size_t o = 0; o < outer_.size(); ++o) {
+    Group& out = outer_[o];
+    for (size_t c = 0; c < 4; ++c) {
+      const size_t g = 4 * o + c;
+      float* lanes[6] = {out.mnx, out.mny, out.mnz, out.mxx, out.mxy, out.mxz};
+      if (g >= groups_.size()) {
+        for (float* l : lanes) l[c] = kEmpty;
+        continue;
+      }
+      const Group& in = groups_[g];
+      const size_t used = std::min<size_t>(4, n - 4 * g);
+      out.mnx[c] = *std::min_element(in.mnx, in.mnx + used);
+      out.mny[c] = *std::min_element(in.mny, in.mny + used);
+      out.mnz[c] = *std::min_element(in.mnz, in.mnz + used);
+      out.mxx[c] = *std::max_element(in.mxx, in.mxx + used);
+      out.mxy[c] = *std::max_element(in.mxy, in.mxy + used);
+      out.mxz[c] = *std::max_element(in.mxz, in.mxz + used);
+    }
+  }
   usable_ = true;
 }
 
@@ -101,14 +123,18 @@ bool RayLeafList::cast(const Ray& ray, const RayQuery& q, Best& best) const {
   size_t n = 0;
   const Lanes lanes(ray, limit);
   alignas(16) float t0s[4];
-  for (size_t g = 0; g < groups_.size(); ++g) {
-    __m128 t0;
-    int m = groups_[g].enters(lanes, t0);
-    if (!m) continue;
-    _mm_store_ps(t0s, t0);
-    for (; m; m &= m - 1) {
-      const int c = __builtin_ctz(unsigned(m));
-      entered[n++] = {t0s[c], uint32_t(4 * g) + uint32_t(c)};
+  for (size_t o = 0; o < outer_.size(); ++o) {
+    __m128 ot;
+    for (int om = outer_[o].enters(lanes, ot); om; om &= om - 1) {
+      const size_t g = 4 * o + size_t(__builtin_ctz(unsigned(om)));
+      __m128 t0;
+      int m = groups_[g].enters(lanes, t0);
+      if (!m) continue;
+      _mm_store_ps(t0s, t0);
+      for (; m; m &= m - 1) {
+        const int c = __builtin_ctz(unsigned(m));
+        entered[n++] = {t0s[c], uint32_t(4 * g) + uint32_t(c)};
+      }
     }
   }
   for (size_t k = 1; k < n; ++k)

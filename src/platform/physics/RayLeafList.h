@@ -37,6 +37,7 @@ class RayLeafList {
   int builtLeaves_ = -1;
   uint64_t layerEpoch_ = 0;
   std::vector<Group> groups_;                // leaf i in group i / 4
+  std::vector<Group> outer_;                 // group g's box (around its leaves') in outer_[g / 4]
   std::vector<const btDbvtNode*> leaves_;    // Bullet's leaves
   std::vector<btCollisionObject*> objects_;  // their collision objects
   std::vector<UnturnedCapsule> capsules_;    // per leaf: rays from inside such a body leave it out
