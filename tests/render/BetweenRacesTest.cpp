@@ -9,9 +9,8 @@
 
 #include "content/ContentWorld.h"
 #include "platform/core/Input.h"
-#include "platform/render/DrawList.h"
-#include "platform/render/UiRenderer.h"
 #include "platform/ui/Widgets.h"
+#include "render/HeadlessUi.h"
 
 namespace {
 using namespace engine;
@@ -21,34 +20,13 @@ const char* kPlay = "Canvas/GamePanel/PlayButton";
 const char* kShop = "Canvas/GamePanel/ShopButton";
 const char* kShopClose = "ShopPanel/ShopCanvas/ShopCloseButton";
 
-class BetweenRaces : public ::testing::Test {
+class BetweenRaces : public ::testing::Test, protected rendertest::HeadlessUi {
  protected:
   ContentWorld w{1};
-  UiRenderer ui;
-  ImGuiContext* ctx = nullptr;
 
-  BetweenRaces() {
-    ctx = ImGui::CreateContext();
-    ImGui::GetIO().IniFilename = nullptr;
-    unsigned char* px;
-    int tw, th;
-    ImGui::GetIO().Fonts->AddFontDefault();
-    ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&px, &tw, &th);
-  }
-  ~BetweenRaces() override {
-    ImGui::DestroyContext(ctx);
-    Input::setTouchInput(false);
-  }
-  void draw(int width, int height) { draw(w, width, height); }
-  void draw(ContentWorld& cw, int width, int height) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(float(width), float(height));
-    io.DeltaTime = 1.f / 60;
-    ImGui::NewFrame();
-    DrawList none;
-    ui.draw(cw.world(), none, *ImGui::GetBackgroundDrawList(), width, height, 0, {}, [](const CameraView&) {});
-    ImGui::EndFrame();
-  }
+  ~BetweenRaces() override { Input::setTouchInput(false); }
+  void draw(int width, int height) { layOut(w.world(), width, height); }
+  void draw(ContentWorld& cw, int width, int height) { layOut(cw.world(), width, height); }
   Button* button(const char* path) {
     SceneObject* o = w.find(path);
     return o ? o->get<Button>() : nullptr;
@@ -118,7 +96,9 @@ TEST_F(BetweenRaces, TheFirstRacesHintSpeaksOfTheInputThePlayerUses) {
     const Text* t = o->get<Text>();
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->shown(), c.said);
-    if (c.touch) EXPECT_EQ(t->shown().find("键"), std::string::npos) << "a phone has no keys to press";
+    if (c.touch) {
+      EXPECT_EQ(t->shown().find("键"), std::string::npos) << "a phone has no keys to press";
+    }
   }
 }
 }  // namespace

@@ -14,10 +14,9 @@
 
 #include "content/ContentWorld.h"
 #include "platform/gfx/Visuals.h"
-#include "platform/render/DrawList.h"
 #include "platform/render/HudControls.h"
-#include "platform/render/UiRenderer.h"
 #include "platform/ui/Widgets.h"
+#include "render/HeadlessUi.h"
 
 namespace {
 using namespace engine;
@@ -43,31 +42,11 @@ struct Shape {
 // Landscape desktop windows, and phones upright: 9:16, a tall 19.5:9 and a small logical one.
 const Shape kShapes[] = {{1280, 720}, {1920, 1080}, {720, 1280}, {1080, 2340}, {390, 844}};
 
-class ScreenLayout : public ::testing::Test {
+class ScreenLayout : public ::testing::Test, protected rendertest::HeadlessUi {
  protected:
   ContentWorld w{1};
-  UiRenderer ui;
-  ImGuiContext* ctx = nullptr;
 
-  ScreenLayout() {
-    ctx = ImGui::CreateContext();
-    ImGui::GetIO().IniFilename = nullptr;
-    unsigned char* px;
-    int tw, th;
-    ImGui::GetIO().Fonts->AddFontDefault();
-    ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&px, &tw, &th);
-  }
-  ~ScreenLayout() override { ImGui::DestroyContext(ctx); }
-
-  void draw(const Shape& s) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(float(s.w), float(s.h));
-    io.DeltaTime = 1.f / 60;
-    ImGui::NewFrame();
-    DrawList none;
-    ui.draw(w.world(), none, *ImGui::GetBackgroundDrawList(), s.w, s.h, 0, {}, [](const CameraView&) {});
-    ImGui::EndFrame();
-  }
+  void draw(const Shape& s) { layOut(w.world(), s.w, s.h); }
   Box rect(const std::string& path) {
     Vec4 r(0);
     SceneObject* o = w.find(path);
