@@ -163,10 +163,7 @@ bool RayGrid::cast(const Ray& ray, const RayQuery& q, Best& best) const {
         seen[leaf] = stamp;
         btScalar te;
         if (!slab(boxes_[leaf].mn, boxes_[leaf].mx, ray, limit, te) || te > reach) continue;
-        if (unturned_[leaf].object)
-          hits.test(unturned_[leaf], leaf, ray, q);
-        else
-          hits.test(objects_[leaf], leaf, q);
+        hits.test(unturned_[leaf], objects_[leaf], leaf, ray, q);
         reach = hits.reach();
       }
       const int a = next[0] < next[1] ? (next[0] < next[2] ? 0 : 2) : (next[1] < next[2] ? 1 : 2);

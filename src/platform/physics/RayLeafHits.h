@@ -73,6 +73,13 @@ class LeafHits {
     btScalar t;
     if (!insideBox(b.half, lo) && rayBox(b.half, lo, q.dir, ray.inv.m_floats, limit_, t)) take(t, b.object, leaf);
   }
+  /// Leaf `leaf` by the quicker test when it is an unturned box (`b.object` set), else by the general one.
+  void test(const UnturnedBox& b, btCollisionObject* co, uint32_t leaf, const Ray& ray, const RayQuery& q) {
+    if (b.object)
+      test(b, leaf, ray, q);
+    else
+      test(co, leaf, q);
+  }
   bool found() const { return found_; }
   btScalar nearest() const { return nearest_; }
   /// Leaves entered beyond this need no test: they are hit beyond nearest + kPackedSlack / 2.

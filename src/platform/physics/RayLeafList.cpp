@@ -143,10 +143,7 @@ bool RayLeafList::cast(const Ray& ray, const RayQuery& q, Best& best) const {
   for (size_t k = 0; k < n && entered[k].t <= hits.reach(); ++k) {
     const uint32_t leaf = entered[k].leaf;
     if (capsules_[leaf].radius > 0 && capsules_[leaf].holds(q.origin)) continue;  // testLeaf's first check
-    if (boxes_[leaf].object)
-      hits.test(boxes_[leaf], leaf, ray, q);
-    else
-      hits.test(objects_[leaf], leaf, q);
+    hits.test(boxes_[leaf], objects_[leaf], leaf, ray, q);
   }
   auto enters = [&](uint32_t leaf, btScalar limit, btScalar& te) { return slab(leaves_[leaf]->volume, ray, limit, te); };
   if (!hits.settle(ray, leaves_, enters, best, stats.ties)) return false;
